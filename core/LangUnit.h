@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/LargeStringList.h"
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The process-wide alphabets: a language whose section lacks "UpLetters" or
+// "LoLetters" takes the one of the language built before it.
+extern std::string UpLetters;
+extern std::string LoLetters;
+
+// Picks one of three letter-case forms (lower, capitalised, upper) of a word;
+// returns the chosen form, or the empty string when the user cancels.
+using TCaseChooser = std::function<std::string(const std::array<std::string, 3>& forms)>;
+
+// One language: letters, case maps and collation, read from its section of
+// AppDir + "Languages.ini". Immutable after construction.
+class TLanguage {
+public:
+    explicit TLanguage(const std::string& name);
+
+    // -1, 0 or +1 by collation weights; 0 only for identical bytes.
+    int CompareWords(const std::string& a, const std::string& b) const;
+    std::string ToLower(const std::string& s) const;
+    std::string ToUpper(const std::string& s) const;
+    bool IsLetter(unsigned char b) const { return Letters[b]; }
+    bool IsWord(const std::string& s) const;
+    bool IsLowerWord(const std::string& s) const;
+    // The word itself when empty or all lower case; otherwise the form the
+    // installed chooser returns ("" on cancel, or when no chooser is installed).
+    std::string AskCase(const std::string& s) const;
+
+    // The application installs the case-choice dialog here.
+    static void SetCaseChooser(TCaseChooser chooser);
+
+    std::uint8_t CharSet = 1;
+    std::bitset<256> Letters;
+    std::string Name;
+    std::string DicFile;
+    std::array<std::int32_t, 256> Weights{};
+    std::array<unsigned char, 256> LoMap{};
+    std::array<unsigned char, 256> UpMap{};
+    std::bitset<256> LoLetterSet;
+    std::bitset<256> UpLetterSet;
+    bool LoFirst = false;
+    bool MixCases = false;
+
+private:
+    void Load(const std::string& name);
+};
+
+// A language's dictionary in memory, sorted by CompareWords. The file is read
+// once at construction and written back when the list is freed.
+class TLangWordList : public TLargeStringList {
+public:
+    // Loads and sorts Lang.DicFile (a missing file gives an empty list).
+    // Throws EFileError "Cannot open file <path>" when the file exists but
+    // cannot be read; no list then exists and nothing is written.
+    // With writeBack false the file is never written (tools that only read).
+    explicit TLangWordList(const TLanguage& lang, bool writeBack = true);
+    // Writes back (unless WriteBack already did so since the last change);
+    // a failure here cannot be reported, so owners call WriteBack first.
+    ~TLangWordList() override;
+
+    int GetCount() const override;
+    std::string Get(int index) const override;
+    int Find(const std::string& s) const override;
+
+    // Index of the new word, or -1 when it is empty, not a word, or present.
+    virtual int Add(const std::string& s);
+    // Known as is, in lower case, or capitalised. The empty word is known.
+    virtual bool Contains(const std::string& s) const;
+    // Out-of-range indexes are ignored.
+    virtual void Delete(int index);
+
+    // Writes every entry, each followed by CR LF, replacing the file
+    // atomically. Throws EFileError "Cannot create file <path>" and leaves the
+    // old file intact on failure.
+    void WriteBack();
+
+    const TLanguage& Lang;
+
+private:
+    // An entry is a slice of FData; added words are appended there, so
+    // loading keeps the file's bytes and needs no allocation per line.
+    struct TEntry {
+        std::size_t Offset;
+        std::size_t Length;
+    };
+
+    void LoadText();
+    void SortEntries();
+    // Find and the identity test for a form of s whose byte i is form(i, s[i]),
+    // so Contains tests lower-case and capitalised forms without building them.
+    template <class TForm> int FindForm(const std::string& s, TForm form) const;
+    template <class TForm> bool HasForm(const std::string& s, TForm form) const;
+    const unsigned char* EntryBytes(const TEntry& e) const {
+        return reinterpret_cast<const unsigned char*>(FData.data()) + e.Offset;
+    }
+
+    std::string FData;
+    std::vector<TEntry> FEntries;
+    bool FWriteBack;
+    bool FSaved = false;
+};

@@ -1,0 +1,152 @@
+#include "platform/CodePage.h"
+
+#include <iconv.h>
+#include <map>
+#include <memory>
+#include <mutex>
+
+int CodePageOfCharSet(std::uint8_t charSet) {
+    switch (charSet) {
+    case 204:
+        return 1251;
+    case 238:
+        return 1250;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 163:
+        return 1258;
+    case 222:
+        return 874;
+    default:
+        return 1252;
+    }
+}
+
+namespace {
+
+bool Supported(int codePage) {
+    return codePage == 874 || (codePage >= 1250 && codePage <= 1258);
+}
+
+std::string IconvName(int codePage) {
+    return "CP" + std::to_string(codePage);
+}
+
+// Appends c to out as UTF-8.
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+TCodePage::TCodePage(int codePage) : FNumber(codePage) {
+    iconv_t cd = iconv_open("UTF-32LE", IconvName(codePage).c_str());
+    for (int b = 0; b < 256; ++b) {
+        char32_t c = 0xFFFD;
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            char in[1] = {static_cast<char>(b)};
+            unsigned char out[8] = {};
+            char* inPtr = in;
+            char* outPtr = reinterpret_cast<char*>(out);
+            size_t inLeft = 1, outLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+                outLeft == 4)
+                c = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t(out[3]) << 24);
+        } else if (b < 0x80) {
+            c = static_cast<char32_t>(b);
+        }
+        FDecode[b] = c;
+        if (c != 0xFFFD && !FEncode.count(c)) FEncode.emplace(c, static_cast<unsigned char>(b));
+    }
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+}
+
+const TCodePage& TCodePage::Get(int codePage) {
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<TCodePage>> pages;
+    if (!Supported(codePage)) codePage = 1252;
+    std::lock_guard<std::mutex> guard(lock);
+    auto& page = pages[codePage];
+    if (!page) page.reset(new TCodePage(codePage));
+    return *page;
+}
+
+char TCodePage::Encode(char32_t c) const {
+    if (c < 0x80 && FDecode[c] == c) return static_cast<char>(c);
+    auto it = FEncode.find(c);
+    return it == FEncode.end() ? '?' : static_cast<char>(it->second);
+}
+
+std::string TCodePage::ToUtf8(std::string_view bytes) const {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char b : bytes)
+        AppendUtf8(out, FDecode[b]);
+    return out;
+}
+
+std::string TCodePage::FromUtf8(std::string_view utf8) const {
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0, n = utf8.size();
+    while (i < n) {
+        unsigned char b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out.push_back(Encode(b));
+            ++i;
+            continue;
+        }
+        int extra = b >= 0xF5 ? -1 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : -1;
+        char32_t c = extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
+        bool ok = extra > 0;
+        int taken = 1;
+        for (int k = 1; ok && k <= extra; ++k) {
+            unsigned char cont = i + k < n ? static_cast<unsigned char>(utf8[i + k]) : 0;
+            if ((cont & 0xC0) != 0x80) {
+                ok = false;
+            } else {
+                c = (c << 6) | (cont & 0x3F);
+                ++taken;
+            }
+        }
+        // A sequence cut short is one '?'; overlong forms, surrogates and
+        // values past U+10FFFF are one '?' per byte.
+        if (!ok) {
+            out.push_back('?');
+            i += static_cast<size_t>(taken);
+            continue;
+        }
+        if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+            (extra == 3 && (c < 0x10000 || c > 0x10FFFF))) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        out.push_back(Encode(c));
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// The Windows code page of a font character set (204 -> 1251, 0 and 1 -> 1252, ...).
+int CodePageOfCharSet(std::uint8_t charSet);
+
+// One 8-bit code page: a decode table and an encode map, built once through iconv.
+class TCodePage {
+public:
+    // The table of a code page; unknown code pages fall back to 1252.
+    static const TCodePage& Get(int codePage);
+    static const TCodePage& ForCharSet(std::uint8_t charSet) {
+        return Get(CodePageOfCharSet(charSet));
+    }
+
+    int Number() const { return FNumber; }
+    // Undefined bytes decode to U+FFFD.
+    char32_t Decode(unsigned char b) const { return FDecode[b]; }
+    // Characters outside the code page encode to '?'.
+    char Encode(char32_t c) const;
+
+    std::string ToUtf8(std::string_view bytes) const;
+    // Invalid UTF-8 sequences become '?' too.
+    std::string FromUtf8(std::string_view utf8) const;
+
+private:
+    explicit TCodePage(int codePage);
+
+    int FNumber;
+    std::array<char32_t, 256> FDecode{};
+    std::unordered_map<char32_t, unsigned char> FEncode;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/IniFile.h"
+
+#include <string>
+
+// What window placement reads and writes: state and outer bounds.
+class TPlacementTarget {
+public:
+    enum { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
+    virtual ~TPlacementTarget() = default;
+    virtual int WindowState() const = 0;
+    virtual void SetWindowState(int state) = 0;
+    virtual int Top() const = 0;
+    virtual int Left() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void SetTop(int value) = 0;
+    virtual void SetLeft(int value) = 0;
+    virtual void SetWidth(int value) = 0;
+    virtual void SetHeight(int value) = 0;
+};
+
+class TMyIniFile : public TIniFile {
+public:
+    // The settings file of the running program: AppDir + program name + ".ini".
+    TMyIniFile();
+    explicit TMyIniFile(const std::string& fileName) : TIniFile(fileName) {}
+
+    // Both "," and "." are taken as the decimal separator.
+    double ReadFloat(const std::string& section, const std::string& ident,
+                     double defaultValue) const override;
+    void ReadPlacement(const std::string& section, TPlacementTarget& form) const;
+    // Writes nothing when the program runs from a read-only medium.
+    void WritePlacement(const std::string& section, const TPlacementTarget& form);
+};
+
+// The program folder with its trailing "/", fixed at start-up.
+extern std::string AppDir;
+// The program folder lies on a read-only medium (CD, DVD, read-only mount).
+extern bool RunFromCD;
+// The one settings object; exists between InitMyIniFile and DoneMyIniFile.
+extern TMyIniFile* Settings;
+
+// Fixes AppDir and RunFromCD for the program file and creates Settings.
+// The program passes its own executable; tests pass a file of their own.
+void InitMyIniFile(const std::string& programFile);
+void DoneMyIniFile();
+// The settings file name of a program file: extension replaced by ".ini", or appended.
+std::string SettingsFileNameOf(const std::string& programFile);
