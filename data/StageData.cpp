@@ -1,0 +1,479 @@
+// Builds the shipped data of the program folder from sources kept in UTF-8,
+// and checks a staged folder the way the program will read it.
+//
+//   lexora_stage ini LANGUAGES SOURCE OUT
+//       SOURCE (an INI file in UTF-8) with every section written in the code
+//       page of the language of the same name in LANGUAGES
+//   lexora_stage dic LANGUAGES NAME WORDLIST OUT
+//       a UTF-8 word list as the dictionary of the language NAME
+//   lexora_stage check FOLDER
+//       Languages.ini, Translation.ini, the dictionaries and the help page
+//
+// Exit status 0 on success, 1 when a check fails, 2 on an error.
+
+#include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+class EStageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Characters below this bound are looked up in a table; the letters and the
+// typographic apostrophe of every shipped code page lie below it.
+constexpr char32_t TableLimit = 0x2200;
+
+// UTF-8 to one code page, telling apart the characters the page lacks, which
+// the code-page table itself turns into '?'.
+class TEncoder {
+public:
+    explicit TEncoder(const TCodePage& codePage) : FCodePage(codePage), FTable(TableLimit) {
+        for (char32_t c = 0; c < TableLimit; ++c)
+            FTable[c] = ByteOf(c);
+    }
+
+    // Appends the bytes of utf8 to out; false (out then partly filled) when a
+    // character has no byte in the code page or the UTF-8 is malformed.
+    bool Append(std::string_view utf8, std::string& out) const {
+        std::size_t i = 0;
+        while (i < utf8.size()) {
+            const auto lead = static_cast<unsigned char>(utf8[i]);
+            if (lead < 0x80) {
+                if (FTable[lead] < 0) return false;
+                out += static_cast<char>(FTable[lead]);
+                ++i;
+                continue;
+            }
+            const int extra = lead >= 0xF5   ? 0
+                              : lead >= 0xF0 ? 3
+                              : lead >= 0xE0 ? 2
+                              : lead >= 0xC2 ? 1
+                                             : 0;
+            if (extra == 0 || utf8.size() - i <= static_cast<std::size_t>(extra)) return false;
+            char32_t c = lead & (0x3F >> extra);
+            for (int k = 1; k <= extra; ++k) {
+                const auto next = static_cast<unsigned char>(utf8[i + k]);
+                if ((next & 0xC0) != 0x80) return false;
+                c = (c << 6) | (next & 0x3F);
+            }
+            i += extra + 1;
+            const int b = Byte(c);
+            if (b < 0) return false;
+            out += static_cast<char>(b);
+        }
+        return true;
+    }
+
+    std::string Encode(std::string_view utf8, const std::string& what) const {
+        std::string out;
+        if (!Append(utf8, out))
+            throw EStageError(what + " has a character outside code page " +
+                              std::to_string(FCodePage.Number()));
+        return out;
+    }
+
+    // The byte of a character, or -1 when the code page lacks it.
+    int Byte(char32_t c) const { return c < TableLimit ? FTable[c] : ByteOf(c); }
+
+private:
+    // U+FFFD stands for the page's undefined bytes, so it has no byte of its own.
+    int ByteOf(char32_t c) const {
+        if (c == U'\uFFFD') return -1;
+        const char b = FCodePage.Encode(c);
+        return b == '?' && c != U'?' ? -1 : static_cast<unsigned char>(b);
+    }
+
+    const TCodePage& FCodePage;
+    std::vector<std::int16_t> FTable;
+};
+
+// What the staging and the check need of a language: its letters and its
+// collation, built as the program builds them.
+struct TAlphabet {
+    std::string Up, Lo;
+    std::array<bool, 256> IsLetter{};
+    std::array<unsigned char, 256> LoMap{};
+    std::array<int, 256> Weights{};
+
+    TAlphabet(std::string up, std::string lo, bool loFirst, bool mixCases)
+        : Up(std::move(up)), Lo(std::move(lo)) {
+        const int nUp = static_cast<int>(Up.size()), nLo = static_cast<int>(Lo.size());
+        for (int b = 0; b < 256; ++b) {
+            Weights[b] = b;
+            LoMap[b] = static_cast<unsigned char>(b);
+        }
+        int loWeight = loFirst ? 256 : mixCases ? 257 : 256 + nUp;
+        int upWeight = !loFirst ? 256 : mixCases ? 257 : 256 + nLo;
+        const int step = mixCases ? 2 : 1;
+        for (int k = 0; k < nLo && k < nUp; ++k) {
+            const auto l = static_cast<unsigned char>(Lo[k]);
+            const auto u = static_cast<unsigned char>(Up[k]);
+            IsLetter[l] = IsLetter[u] = true;
+            LoMap[u] = l;
+            Weights[l] = loWeight;
+            loWeight += step;
+            Weights[u] = upWeight;
+            upWeight += step;
+        }
+    }
+
+    bool IsWord(std::string_view s) const {
+        if (s.empty()) return false;
+        for (unsigned char c : s)
+            if (!IsLetter[c]) return false;
+        return true;
+    }
+
+    // Collation order, the same as the program's comparison of words.
+    bool Less(std::string_view a, std::string_view b) const {
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const int wa = Weights[static_cast<unsigned char>(a[i])];
+            const int wb = Weights[static_cast<unsigned char>(b[i])];
+            if (wa != wb) return wa < wb;
+        }
+        return a.size() < b.size();
+    }
+
+    // Byte -> rank by weight: ranked strings sort by plain byte comparison in
+    // collation order, which is far faster for a list of millions.
+    std::array<unsigned char, 256> Ranks() const {
+        std::array<unsigned char, 256> order{};
+        for (int b = 0; b < 256; ++b)
+            order[b] = static_cast<unsigned char>(b);
+        std::sort(order.begin(), order.end(),
+                  [this](unsigned char x, unsigned char y) { return Weights[x] < Weights[y]; });
+        std::array<unsigned char, 256> rank{};
+        for (int r = 0; r < 256; ++r)
+            rank[order[r]] = static_cast<unsigned char>(r);
+        return rank;
+    }
+};
+
+struct TLanguageSource {
+    std::string Name;
+    int CodePage = 1252;
+    TAlphabet Alphabet;
+};
+
+// A language as the UTF-8 source of Languages.ini defines it.
+TLanguageSource ReadLanguageSource(const std::string& path, const std::string& name) {
+    TIniFile ini(path);
+    const std::string charSet = ini.ReadString(name, "CharSet", "");
+    if (charSet.empty()) throw EStageError(path + ": no CharSet for language " + name);
+    const int codePage =
+        CodePageOfCharSet(static_cast<std::uint8_t>(ini.ReadInteger(name, "CharSet", 1) & 0xFF));
+    const TEncoder encoder(TCodePage::Get(codePage));
+    std::string up = encoder.Encode(ini.ReadString(name, "UpLetters", ""), name + " UpLetters");
+    std::string lo = encoder.Encode(ini.ReadString(name, "LoLetters", ""), name + " LoLetters");
+    if (lo.empty() || up.size() != lo.size())
+        throw EStageError(path + ": " + name + " needs two alphabets of equal length");
+    return {name, codePage,
+            TAlphabet(std::move(up), std::move(lo), ini.ReadBool(name, "LoFirst", false),
+                      ini.ReadBool(name, "MixCases", false))};
+}
+
+void WriteOut(const std::string& path, std::string_view data) {
+    std::string error;
+    if (!ReplaceFileContents(path, data, error))
+        throw EStageError("Cannot create file " + path + ": " + error);
+}
+
+std::string ReadIn(const std::string& path) {
+    std::string data, error;
+    if (!ReadWholeFile(path, data, error))
+        throw EStageError("Cannot open file " + path + ": " + error);
+    return data;
+}
+
+int StageIni(const std::string& languagesPath, const std::string& sourcePath,
+             const std::string& outPath) {
+    const TIniFile languages(languagesPath), source(sourcePath);
+    std::vector<std::string> sections;
+    source.ReadSections(sections);
+    if (sections.empty()) throw EStageError(sourcePath + ": no sections");
+    std::string out;
+    for (const std::string& section : sections) {
+        if (languages.ReadString(section, "CharSet", "").empty())
+            throw EStageError(sourcePath + ": section " + section + " is no language of " +
+                              languagesPath);
+        const auto charSet =
+            static_cast<std::uint8_t>(languages.ReadInteger(section, "CharSet", 1) & 0xFF);
+        const TEncoder encoder(TCodePage::ForCharSet(charSet));
+        std::vector<std::string> entries;
+        source.ReadSectionValues(section, entries);
+        if (!out.empty()) out += "\r\n";
+        out += "[" + encoder.Encode(section, section) + "]\r\n";
+        for (const std::string& entry : entries)
+            out += encoder.Encode(entry, section + ": " + entry) + "\r\n";
+    }
+    WriteOut(outPath, out);
+    return 0;
+}
+
+// The dictionary holds what the check can meet in a text: runs of letters.
+// A list entry with another character the code page has (a hyphen) adds each
+// of its runs; an entry with a character the code page lacks is dropped,
+// since any stand-in would make a false word. Where both apostrophes are
+// letters, a word is kept with each of them, as texts use either.
+int StageDictionary(const std::string& languagesPath, const std::string& name,
+                    const std::string& wordListPath, const std::string& outPath) {
+    const TLanguageSource language = ReadLanguageSource(languagesPath, name);
+    const TAlphabet& alphabet = language.Alphabet;
+    const TEncoder encoder(TCodePage::Get(language.CodePage));
+    const std::string source = ReadIn(wordListPath);
+    // Spans are 32-bit; apostrophe variants can at most double the text.
+    if (source.size() > UINT32_MAX / 4) throw EStageError(wordListPath + ": too large");
+
+    std::string apostrophes;
+    for (char32_t c : {U'\'', U'\u2019'}) {
+        const int b = encoder.Byte(c);
+        if (b >= 0 && alphabet.IsLetter[b]) apostrophes += static_cast<char>(b);
+    }
+    const bool bothApostrophes = apostrophes.size() == 2;
+
+    std::string arena;
+    arena.reserve(source.size() + source.size() / 8);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    auto keep = [&](std::string_view run) {
+        spans.emplace_back(static_cast<std::uint32_t>(arena.size()),
+                           static_cast<std::uint32_t>(run.size()));
+        arena += run;
+    };
+
+    std::size_t lines = 0, dropped = 0, split = 0, variants = 0;
+    std::string word, variant;
+    std::size_t pos = 0;
+    while (pos < source.size()) {
+        std::size_t end = source.find('\n', pos);
+        if (end == std::string::npos) end = source.size();
+        std::string_view line(source.data() + pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        ++lines;
+        word.clear();
+        if (!encoder.Append(line, word)) {
+            ++dropped;
+            continue;
+        }
+        if (!alphabet.IsWord(word)) ++split;
+        std::size_t i = 0;
+        while (i < word.size()) {
+            while (i < word.size() && !alphabet.IsLetter[static_cast<unsigned char>(word[i])])
+                ++i;
+            const std::size_t start = i;
+            while (i < word.size() && alphabet.IsLetter[static_cast<unsigned char>(word[i])])
+                ++i;
+            if (i == start) continue;
+            const std::string_view run(word.data() + start, i - start);
+            keep(run);
+            if (bothApostrophes && run.find_first_of(apostrophes) != std::string_view::npos) {
+                for (char to : apostrophes) {
+                    variant.assign(run);
+                    std::replace(variant.begin(), variant.end(),
+                                 to == apostrophes[0] ? apostrophes[1] : apostrophes[0], to);
+                    if (variant != run) {
+                        keep(variant);
+                        ++variants;
+                    }
+                }
+            }
+        }
+    }
+    if (spans.empty()) throw EStageError(wordListPath + ": no words for " + name);
+
+    // Sorted as the program keeps it, so loading it is the quick sort's best case.
+    const auto rank = alphabet.Ranks();
+    std::array<unsigned char, 256> byteOfRank{};
+    for (int b = 0; b < 256; ++b)
+        byteOfRank[rank[b]] = static_cast<unsigned char>(b);
+    for (char& c : arena)
+        c = static_cast<char>(rank[static_cast<unsigned char>(c)]);
+    std::vector<std::string_view> words;
+    words.reserve(spans.size());
+    for (const auto& [start, length] : spans)
+        words.emplace_back(arena.data() + start, length);
+    std::sort(words.begin(), words.end());
+    const std::size_t collected = words.size();
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    for (char& c : arena)
+        c = static_cast<char>(byteOfRank[static_cast<unsigned char>(c)]);
+
+    std::string out;
+    out.reserve(arena.size() + 2 * words.size());
+    for (std::string_view w : words) {
+        out += w;
+        out += "\r\n";
+    }
+    WriteOut(outPath, out);
+    std::printf("%s: %zu words from %zu lines of %s (%zu dropped for characters outside code "
+                "page %d, %zu split at non-letters, %zu apostrophe variants, %zu duplicates)\n",
+                outPath.c_str(), words.size(), lines, wordListPath.c_str(), dropped,
+                language.CodePage, split, variants, collected - words.size());
+    return 0;
+}
+
+const char* const TranslationKeys[] = {
+    "&Language", "&Start",           "&Continue", "&Add", "&Delete", "&Replace", "&Help",
+    "&Options",  "ClpAuto",          "Yes",       "No",   "OK",      "Add",      "Cancel",
+    "WhichCase", "End of document.", "InCheck"};
+constexpr int ToolBarKeys = 8;
+
+class TChecker {
+public:
+    explicit TChecker(std::string folder) : FFolder(std::move(folder)) {}
+
+    int Run() {
+        const TIniFile languages(FFolder + "/Languages.ini");
+        std::vector<std::string> sections;
+        languages.ReadSections(sections);
+        if (sections.empty()) Fail("Languages.ini: no languages");
+        if (std::find(sections.begin(), sections.end(), "Bulgarian") == sections.end())
+            Fail("Languages.ini: no section for the start language Bulgarian");
+        for (const std::string& name : sections)
+            CheckLanguage(languages, name);
+        CheckHelp();
+        std::printf(FFailures ? "%d check(s) failed\n" : "all checks passed\n", FFailures);
+        return FFailures ? 1 : 0;
+    }
+
+private:
+    void Fail(const std::string& what) {
+        std::printf("FAIL %s\n", what.c_str());
+        ++FFailures;
+    }
+
+    void CheckLanguage(const TIniFile& languages, const std::string& name) {
+        if (languages.ReadString(name, "CharSet", "").empty()) Fail(name + ": no CharSet");
+        const std::string up = languages.ReadString(name, "UpLetters", "");
+        const std::string lo = languages.ReadString(name, "LoLetters", "");
+        if (lo.empty() || up.size() != lo.size()) {
+            Fail(name + ": UpLetters and LoLetters differ in length or are empty");
+            return;
+        }
+        std::array<int, 256> upAt, loAt;
+        upAt.fill(-1);
+        loAt.fill(-1);
+        for (int k = 0; k < static_cast<int>(lo.size()); ++k) {
+            const auto u = static_cast<unsigned char>(up[k]), l = static_cast<unsigned char>(lo[k]);
+            if (upAt[u] >= 0 || loAt[l] >= 0)
+                Fail(name + ": a letter stands twice in an alphabet, at position " +
+                     std::to_string(k + 1));
+            upAt[u] = loAt[l] = k;
+        }
+        for (int b = 0; b < 256; ++b)
+            if (upAt[b] >= 0 && loAt[b] >= 0 && upAt[b] != loAt[b])
+                Fail(name + ": byte " + std::to_string(b) + " is a capital and a small letter");
+        const TAlphabet alphabet(up, lo, languages.ReadBool(name, "LoFirst", false),
+                                 languages.ReadBool(name, "MixCases", false));
+        CheckDictionary(name, languages.ReadString(name, "DicFile", ""), alphabet);
+        CheckTranslation(name, alphabet);
+    }
+
+    void CheckDictionary(const std::string& name, const std::string& dicFile,
+                         const TAlphabet& alphabet) {
+        if (dicFile.empty() || dicFile.find('/') != std::string::npos) {
+            Fail(name + ": DicFile must name a file in the program folder");
+            return;
+        }
+        std::string data, error;
+        if (!ReadWholeFile(FFolder + "/" + dicFile, data, error)) {
+            Fail(name + ": cannot read " + dicFile + ": " + error);
+            return;
+        }
+        std::size_t words = 0, nonWords = 0, unordered = 0, pos = 0;
+        std::string_view previous;
+        while (pos < data.size()) {
+            const std::size_t end = data.find("\r\n", pos);
+            if (end == std::string::npos) {
+                Fail(dicFile + ": last line without CR LF");
+                break;
+            }
+            const std::string_view line(data.data() + pos, end - pos);
+            pos = end + 2;
+            ++words;
+            if (!alphabet.IsWord(line)) {
+                if (++nonWords <= 3)
+                    std::printf("%s: not a word of %s at line %zu\n", dicFile.c_str(), name.c_str(),
+                                words);
+            }
+            if (words > 1 && !alphabet.Less(previous, line)) ++unordered;
+            previous = line;
+        }
+        std::printf("%s: %zu words, %zu non-words, %zu out of order\n", dicFile.c_str(), words,
+                    nonWords, unordered);
+        if (words == 0) Fail(dicFile + ": empty");
+        if (nonWords) Fail(dicFile + ": lines that are no words of " + name);
+        if (unordered) Fail(dicFile + ": not strictly in collation order");
+    }
+
+    void CheckTranslation(const std::string& name, const TAlphabet& alphabet) {
+        const TIniFile translation(FFolder + "/Translation.ini");
+        std::array<bool, 256> taken{};
+        int k = 0;
+        for (const char* key : TranslationKeys) {
+            const std::string text = translation.ReadString(name, key, "");
+            if (text.empty()) Fail("Translation.ini: " + name + " lacks " + key);
+            if (k++ >= ToolBarKeys || text.empty()) continue;
+            const std::size_t amp = text.find('&');
+            if (amp == std::string::npos || amp + 1 >= text.size() ||
+                text.find('&', amp + 1) != std::string::npos ||
+                !alphabet.IsLetter[static_cast<unsigned char>(text[amp + 1])]) {
+                Fail("Translation.ini: " + name + " " + key + " needs one & before a letter");
+                continue;
+            }
+            const unsigned char accelerator =
+                alphabet.LoMap[static_cast<unsigned char>(text[amp + 1])];
+            if (taken[accelerator])
+                Fail("Translation.ini: " + name + " " + key + " repeats an accelerator");
+            taken[accelerator] = true;
+        }
+    }
+
+    void CheckHelp() {
+        std::string page, error;
+        if (!ReadWholeFile(FFolder + "/SPELLCHECK.html", page, error))
+            Fail("cannot read SPELLCHECK.html: " + error);
+        else if (page.find("id=\"Main\"") == std::string::npos)
+            Fail("SPELLCHECK.html: no anchor Main");
+    }
+
+    std::string FFolder;
+    int FFailures = 0;
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: lexora_stage ini LANGUAGES SOURCE OUT\n"
+                         "       lexora_stage dic LANGUAGES NAME WORDLIST OUT\n"
+                         "       lexora_stage check FOLDER\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.size() == 4 && args[0] == "ini") return StageIni(args[1], args[2], args[3]);
+        if (args.size() == 5 && args[0] == "dic")
+            return StageDictionary(args[1], args[2], args[3], args[4]);
+        if (args.size() == 2 && args[0] == "check") return TChecker(args[1]).Run();
+        return Usage();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lexora_stage: %s\n", e.what());
+        return 2;
+    }
+}
