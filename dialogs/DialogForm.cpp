@@ -39,11 +39,21 @@ QString TDialogForm::DecodeLabel(const std::string& bytes) const {
 }
 
 void TDialogForm::SetModalResult(QPushButton* button, int result) {
-    // Without auto-default Qt would make some button the default, and Enter
-    // would press it even with the focus elsewhere.
+    // With auto-default Qt would make some button the default whenever the
+    // dialog shows, and Enter would press it with the focus elsewhere.
     button->setAutoDefault(false);
     button->setDefault(false);
+    button->installEventFilter(this);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+}
+
+bool TDialogForm::eventFilter(QObject* watched, QEvent* event) {
+    // The focused button looks like the default one: it is the one Enter presses.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        if (auto* button = qobject_cast<QPushButton*>(watched))
+            button->setDefault(event->type() == QEvent::FocusIn);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TDialogForm::TakeMainWindowCaption() {

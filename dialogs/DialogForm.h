@@ -12,7 +12,8 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 // A fixed-size dialog whose texts arrive as bytes of the code page of its
 // font's character set. Enter presses the focused button and Escape the
-// cancel button, as in the dialogs the users know; no button is a default one.
+// cancel button, as in the dialogs the users know; the focused button is
+// drawn as the default one, and no other is.
 class TDialogForm : public QDialog {
     Q_OBJECT
 
@@ -37,6 +38,7 @@ protected:
     // Puts the byte texts on the controls; called whenever the character set changes.
     virtual void ApplyTexts() = 0;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // The close box: Cancel.
     void reject() override;

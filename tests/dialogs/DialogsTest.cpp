@@ -185,9 +185,11 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, focused);
         QFETCH(bool, result);
-        QString focusAtOpen, caption;
+        QString focusAtOpen, caption, drawnDefault;
         auto driver = WhenModal(ConfitmForm1, [&] {
             focusAtOpen = FocusName();
+            for (QPushButton* button : {ConfitmForm1->BitBtn1, ConfitmForm1->BitBtn2})
+                if (button->isDefault()) drawnDefault += button->objectName();
             caption = ConfitmForm1->windowTitle();
             QWindow* window = ConfitmForm1->windowHandle();
             if (answer == "Enter")
@@ -203,6 +205,7 @@ private slots:
         });
         QCOMPARE(Confirm("InCheck", static_cast<std::uint8_t>(focus)), result);
         QCOMPARE(focusAtOpen, focused);
+        QCOMPARE(drawnDefault, focused);
         QCOMPARE(caption, FMain.FCaption);
         QCOMPARE(ConfitmForm1->Label1->text(), QString("InCheck"));
     }
@@ -347,6 +350,23 @@ private slots:
         });
         QCOMPARE(language.AskCase("Ray"), std::string("RAY"));
         QCOMPARE(selectedAtOpen, 2);
+    }
+
+    // Enter on a radio item must not press a button the user has not chosen.
+    void caseDialogIgnoresEnterOnItems() {
+        TLanguage language("English");
+        bool openAfterEnter = false;
+        bool buttonDrawnDefault = true;
+        auto driver = WhenModal(WhichCase1, [&] {
+            buttonDrawnDefault =
+                WhichCase1->Button1->isDefault() || WhichCase1->Button2->isDefault();
+            QTest::keyClick(WhichCase1->windowHandle(), Qt::Key_Return);
+            openAfterEnter = WhichCase1->isVisible();
+            QTest::keyClick(WhichCase1->windowHandle(), Qt::Key_Escape);
+        });
+        QCOMPARE(language.AskCase("House"), std::string());
+        QVERIFY(openAfterEnter);
+        QVERIFY(!buttonDrawnDefault);
     }
 
     void caseDialogOpensOverAddButton_data() {
