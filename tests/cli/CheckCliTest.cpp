@@ -1,0 +1,294 @@
+#include "../core/FakeCheckHost.h"
+#include "../core/TestFiles.h"
+#include "core/LangUnit.h"
+#include "core/TextCheck.h"
+#include "platform/CodePage.h"
+#include "settings/MyIniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct TRun {
+    int Status;
+    std::string Out;
+    std::string Err;
+};
+
+// A program folder holding a copy of lexora-check with the fixture
+// Languages.ini and dictionaries, so the copy's AppDir is that folder.
+class CheckCliTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Program = new TTempDir;
+        Work = new TTempDir;
+        namespace fs = std::filesystem;
+        fs::copy_file(LEXORA_CHECK_PATH, Program->File("lexora-check"));
+        for (const char* name : {"Languages.ini", "english.dic", "bulgarian.dic"})
+            fs::copy_file(std::string(LEXORA_TEST_DATA) + "/cli/" + name, Program->File(name));
+        fs::create_directory(Program->File("folder.dic"));
+    }
+    static void TearDownTestSuite() {
+        delete Program;
+        delete Work;
+    }
+    void TearDown() override { std::filesystem::remove(Program->File("lexora.ini")); }
+
+    // Runs the program in the work folder with the text on standard input.
+    static TRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+        WriteFile(Work->File("stdin"), input);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, Work->File("stdin").c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, Work->File("stdout").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, Work->File("stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string program = Program->File("lexora-check");
+        std::vector<std::string> all = {program};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // Relative paths in the arguments are taken from the work folder.
+        const auto cwd = std::filesystem::current_path();
+        std::filesystem::current_path(Work->Path());
+        pid_t pid = 0;
+        const int spawned =
+            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        std::filesystem::current_path(cwd);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << program;
+            return {-1, "", ""};
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(Work->File("stdout")),
+                ReadFile(Work->File("stderr"))};
+    }
+
+    static TTempDir* Program;
+    static TTempDir* Work;
+};
+
+TTempDir* CheckCliTest::Program = nullptr;
+TTempDir* CheckCliTest::Work = nullptr;
+
+struct TCliCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Input;
+    std::string Out;
+    int Status;
+};
+
+void PrintTo(const TCliCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class CliRunTest : public CheckCliTest, public ::testing::WithParamInterface<TCliCase> {};
+
+TEST_P(CliRunTest, PrintsUnrecognisedWordsInOrder) {
+    const TRun run = Run(GetParam().Args, GetParam().Input);
+    EXPECT_EQ(GetParam().Out, run.Out);
+    EXPECT_EQ(GetParam().Status, run.Status);
+    EXPECT_EQ("", run.Err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CliRunTest,
+    ::testing::Values(
+        TCliCase{"English",
+                 {"-d", "English"},
+                 "The cat sat on the mat with a hat.\r\nParis, PARIS, paris; Nasa NASA\n",
+                 "with\na\nhat\nNasa\n",
+                 1},
+        TCliCase{"AllKnown", {"-d", "english"}, "the CAT\r\n\r\nsat on\rthe\n\rmat", "", 0},
+        TCliCase{"EmptyInput", {"-d", "English"}, "", "", 0},
+        TCliCase{"NoWords", {"-d", "English"}, "12 + 34 = 46 ...\n", "", 0},
+        TCliCase{"RepeatsEveryOccurrence", {"-d", "English"}, "dog cat dog", "dog\ndog\n", 1},
+        TCliCase{"LastWordWithoutLineEnd", {"-d", "English"}, "cat dogs", "dogs\n", 1},
+        TCliCase{"DigitsAndApostrophesSplit", {"-d", "English"}, "cat9sat don't", "don\nt\n", 1},
+        TCliCase{"NonLetterOfTheCodePageSplits", {"-d", "English"}, "na\xc3\xafve", "na\nve\n", 1},
+        TCliCase{
+            "Cyrillic", {"-d", "Bulgarian"}, "Котка на пейка в София; КУЧЕ!\n", "в\nКУЧЕ\n", 1},
+        TCliCase{"CyrillicCharacterOutsideTheCodePageSplits",
+                 {"-d", "Bulgarian"},
+                 "котка\xe4\xb8\xadкотка софия",
+                 "",
+                 0},
+        TCliCase{"LatinIsNoWordInBulgarian", {"-d", "Bulgarian"}, "cat dog", "", 0},
+        TCliCase{"InvalidUtf8Splits",
+                 {"-d", "English"},
+                 "cat\xff\xfe"
+                 "dog",
+                 "dog\n",
+                 1},
+        TCliCase{"MissingDictionaryKnowsNothing", {"-d", "Missing"}, "a b", "a\nb\n", 1},
+        TCliCase{"DashIsStandardInput", {"-d", "English", "-"}, "cow", "cow\n", 1},
+        TCliCase{"DoubleDashEndsOptions", {"-d", "English", "--", "-"}, "cow", "cow\n", 1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CheckCliTest, FilesAreCheckedInOrderAndRelativeToTheCallersFolder) {
+    WriteFile(Work->File("one.txt"), "cat owl");
+    WriteFile(Work->File("two.txt"), "emu\r\nthe");
+    const TRun run = Run({"-d", "English", "two.txt", "-", Work->File("one.txt")}, "yak");
+    EXPECT_EQ("emu\nyak\nowl\n", run.Out);
+    EXPECT_EQ(1, run.Status);
+}
+
+TEST_F(CheckCliTest, WordsDoNotRunAcrossFiles) {
+    WriteFile(Work->File("one.txt"), "ca");
+    WriteFile(Work->File("two.txt"), "t");
+    const TRun run = Run({"-d", "English", "one.txt", "two.txt"});
+    EXPECT_EQ("ca\nt\n", run.Out);
+}
+
+TEST_F(CheckCliTest, DefaultLanguageComesFromTheProgramsSettings) {
+    const TRun bulgarian = Run({}, "cat dog котка куче");
+    EXPECT_EQ("куче\n", bulgarian.Out);
+
+    WriteFile(Program->File("lexora.ini"), "[MainWindow]\r\nLanguage=English\r\n");
+    const TRun english = Run({}, "cat dog котка куче");
+    EXPECT_EQ("dog\n", english.Out);
+    EXPECT_EQ("", english.Err);
+}
+
+TEST_F(CheckCliTest, NeverWritesTheDictionaryOrTheSettings) {
+    const std::vector<std::string> before = FolderEntries(Program->Path());
+    const std::string dictionary = ReadFile(Program->File("english.dic"));
+    Run({"-d", "English"}, "zebra");
+    Run({"-d", "Missing"}, "zebra");
+    EXPECT_EQ(Join(before), Join(FolderEntries(Program->Path())));
+    EXPECT_EQ(dictionary, ReadFile(Program->File("english.dic")));
+}
+
+struct TErrorCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Out;
+    std::string ErrContains;
+};
+
+void PrintTo(const TErrorCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class CliErrorTest : public CheckCliTest, public ::testing::WithParamInterface<TErrorCase> {};
+
+TEST_P(CliErrorTest, ExitsWithTwoAndOneLineNamingTheCause) {
+    WriteFile(Work->File("good.txt"), "cat owl");
+    std::string expectedErr = GetParam().ErrContains;
+    const std::string appDir = "APPDIR/";
+    if (expectedErr.find(appDir) != std::string::npos)
+        expectedErr.replace(expectedErr.find(appDir), appDir.size(), Program->Path() + "/");
+    const TRun run = Run(GetParam().Args, "owl");
+    EXPECT_EQ(2, run.Status);
+    EXPECT_EQ(GetParam().Out, run.Out);
+    EXPECT_NE(std::string::npos, run.Err.find(expectedErr)) << run.Err;
+    EXPECT_EQ(0u, run.Err.find("lexora-check: ")) << run.Err;
+    EXPECT_EQ(run.Err.size() - 1, run.Err.find('\n')) << run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, CliErrorTest,
+    ::testing::Values(
+        TErrorCase{"MissingFile",
+                   {"-d", "English", "good.txt", "absent.txt"},
+                   "owl\n",
+                   "absent.txt: No such file or directory"},
+        TErrorCase{"FolderAsFile", {"-d", "English", "/"}, "", "cannot read /: Is a directory"},
+        TErrorCase{"UnknownOption", {"-x"}, "", "unknown option -x"},
+        TErrorCase{"OptionWithoutLanguage", {"-d"}, "", "-d"},
+        TErrorCase{"UnknownLanguage", {"-d", "Klingon"}, "", "Klingon"},
+        TErrorCase{
+            "UnreadableDictionary", {"-d", "Folder"}, "", "Cannot open file APPDIR/folder.dic"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CheckCliTest, HelpPrintsUsage) {
+    const TRun run = Run({"--help"});
+    EXPECT_EQ(0, run.Status);
+    EXPECT_EQ(0u, run.Out.find("Usage: lexora-check [-d LANGUAGE] [FILE...]\n"));
+    EXPECT_EQ(run.Out, Run({"-h"}).Out);
+}
+
+// The same words as the window's check, pressing Continue at every stop.
+class SameAsTheWindowTest : public CheckCliTest {
+protected:
+    void SetUp() override {
+        FSavedAppDir = AppDir;
+        AppDir = Program->Path() + "/";
+    }
+    void TearDown() override {
+        AppDir = FSavedAppDir;
+        CheckCliTest::TearDown();
+    }
+
+    std::string WindowStops(const std::string& language, const std::string& utf8) {
+        TLanguage lang(language);
+        lang.DicFile = AppDir + lang.DicFile;
+        TLangWordList list(lang, false);
+        const TCodePage& codePage = TCodePage::ForCharSet(lang.CharSet);
+        TFakeCheckHost host;
+        host.Language = &lang;
+        host.WordList = &list;
+        host.Clipboard = codePage.FromUtf8(utf8);
+        TTextCheck check(host);
+        std::string words;
+        for (const TCheckStop& stop : StopsPressingContinue(host, check))
+            words += codePage.ToUtf8(stop.Word) + "\n";
+        return words;
+    }
+
+    std::string FSavedAppDir;
+};
+
+TEST_F(SameAsTheWindowTest, MixedText) {
+    const std::string text = "The cat, the CAT and the Cat sat on\r\nthe mat.\n\rA dog's\rbone "
+                             "(Paris/PARIS/pARIS/PaRiS)\n\n NASA Nasa nasa x1y 7up\tup-to-date";
+    const std::string stops = WindowStops("English", text);
+    EXPECT_EQ(stops, Run({"-d", "English"}, text).Out);
+    EXPECT_NE("", stops);
+}
+
+TEST_F(SameAsTheWindowTest, CyrillicText) {
+    const std::string text = "Котка на пейка в София.\r\nСОФИЯ, софия, сОФИЯ е куче—котка? "
+                             "Котка\xe4\xb8\xadкуче\n";
+    const std::string stops = WindowStops("Bulgarian", text);
+    EXPECT_EQ(stops, Run({"-d", "Bulgarian"}, text).Out);
+    EXPECT_NE("", stops);
+}
+
+TEST_F(SameAsTheWindowTest, WordsAndCharactersAcrossReadBlocks) {
+    // Unknown words placed so that a block of the reader ends inside a word
+    // and inside a two-byte character.
+    const std::size_t block = 1 << 20;
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+        std::string text;
+        while (text.size() < block - 7 + shift)
+            text += "котка ";
+        text.resize(block - 7 + shift, ' ');
+        text += "кученце пейка софийка ";
+        while (text.size() < 2 * block + 40)
+            text += "на ";
+        text += "край";
+        const std::string stops = WindowStops("Bulgarian", text);
+        EXPECT_EQ(stops, Run({"-d", "Bulgarian"}, text).Out) << "shift " << shift;
+        EXPECT_NE(std::string::npos, stops.find("кученце")) << "shift " << shift;
+    }
+}
+
+} // namespace
