@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QTextEdit>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QMimeData;
+class QTextDocumentFragment;
+
+// The rich-text editor as the spelling check sees it: its text as bytes of
+// one 8-bit code page, and offsets in which every line break is CR LF and
+// counts two.
+//
+// The editor itself keeps Unicode: a character that the code page lacks is
+// '?' in the byte view (so it separates words) and stays intact in the text.
+// A character outside the Basic Multilingual Plane is one byte, too.
+//
+// Nothing the text merely names (an image, a style sheet) is ever loaded from
+// a file or the network: resources come out as a placeholder picture. This
+// holds for the editor's own document; do not give it another one.
+class TRichEdit : public QTextEdit {
+    Q_OBJECT
+
+public:
+    explicit TRichEdit(QWidget* parent = nullptr);
+    ~TRichEdit() override;
+
+    // The whole text, line breaks as CR LF. Built once per change of the
+    // document; the reference is valid until the next change.
+    const std::string& Text() const;
+    // The caret, or the start of the selection.
+    int SelStart() const;
+    // Places the caret with nothing selected; an offset past the end puts it
+    // at the end, and an offset between CR and LF at the start of that break.
+    void SetSelStart(int offset);
+    // 0 when nothing is selected.
+    int SelLength() const;
+    // Keeps the selection's start, selects that many characters from it
+    // (up to the end of the text) and scrolls the caret into view.
+    void SetSelLength(int length);
+    std::string SelText() const;
+    // Replaces the selection (inserts at the caret when nothing is selected)
+    // and leaves the caret right after the inserted text, nothing selected.
+    // CR LF, a lone CR and a lone LF each become a line break.
+    void SetSelTextBuf(const std::string& text);
+    void SelectAll();
+    // Replaces the selection with the clipboard's rich text (HTML) or plain
+    // text and leaves the caret at the start of the pasted content, nothing
+    // selected and without scrolling, so that a huge paste is not laid out
+    // at once. HTML of more than 2 MB pastes as the plain text beside it,
+    // when there is one. With nothing pasteable on the clipboard (no text
+    // format, or only empty text) the text stays unchanged. Replacing the
+    // whole text also clears the undo history.
+    void PasteFromClipboard();
+    // Puts the selection on the clipboard as rich and plain text.
+    void CopyToClipboard();
+    // The code page of the byte view. The editor keeps one character set for
+    // all its text, so both set the same.
+    void SetDefaultCharSet(std::uint8_t charSet);
+    void SetSelectionCharSet(std::uint8_t charSet);
+    std::uint8_t CharSet() const { return FCharSet; }
+    // Repaints the editor at once.
+    void Refresh();
+    void SetFocus();
+
+    // Editor offset of a cursor position and back.
+    int OffsetOfPosition(int position) const;
+    int PositionOfOffset(int offset) const;
+
+signals:
+    // A mouse button was pressed; the caret has already moved to the point.
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint point);
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    // One character whose Unicode length differs from its byte length: a
+    // line break (one position, CR LF) or a surrogate pair (two positions,
+    // one byte). The mapping is linear between them.
+    struct TIrregular {
+        int Position;
+        int Offset;
+        bool LineBreak;
+    };
+
+    void BuildByteView() const;
+    void InvalidateByteView() { FViewValid = false; }
+    // The clipboard's content as a fragment; false when nothing is pasteable.
+    static bool FragmentOf(const QMimeData* source, bool acceptRich,
+                           QTextDocumentFragment& fragment, QString& plainText);
+
+    std::uint8_t FCharSet = 0;
+    mutable bool FViewValid = false;
+    mutable std::string FBytes;
+    mutable std::vector<TIrregular> FIrregulars;
+};
