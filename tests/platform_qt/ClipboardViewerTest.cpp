@@ -130,8 +130,6 @@ private slots:
         QVERIFY(b.Handle() != 0);
         QCOMPARE(log, QStringList{});
     }
-
-private:
 };
 
 std::unique_ptr<QObject> CreateClipboardViewerTest() {
