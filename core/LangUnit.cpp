@@ -5,8 +5,11 @@
 #include "settings/MyIniFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <type_traits>
 #include <utility>
 
 std::string UpLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -21,6 +24,96 @@ TCaseChooser& CaseChooser() {
 
 const unsigned char* Bytes(const std::string& s) {
     return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+// The largest text a list holds: its offsets are 32 bits wide.
+const std::size_t MaxDataSize = 0xFFFFFFFFu;
+const std::uint32_t EmptySlot = 0xFFFFFFFFu;
+
+auto SameByte = [](std::size_t, unsigned char c) { return c; };
+
+// A hash of the bytes form(i, p[i]), eight at a time.
+template <class TForm> std::uint64_t HashForm(const unsigned char* p, std::size_t n, TForm form) {
+    const std::uint64_t mul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = (n + 1) * mul;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            v |= static_cast<std::uint64_t>(form(i + k, p[i + k])) << (8 * k);
+        h = (h ^ v) * mul;
+        h ^= h >> 32;
+    }
+    std::uint64_t v = 0;
+    for (std::size_t k = 0; i + k < n; ++k)
+        v |= static_cast<std::uint64_t>(form(i + k, p[i + k])) << (8 * k);
+    h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+// HashForm of the bytes themselves, read eight at a time where they are in
+// memory order; the value is the same.
+std::uint64_t HashBytes(const unsigned char* p, std::size_t n) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return HashForm(p, n, SameByte);
+    } else {
+        const std::uint64_t mul = 0x9E3779B97F4A7C15ull;
+        std::uint64_t h = (n + 1) * mul;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            h = (h ^ v) * mul;
+            h ^= h >> 32;
+        }
+        // The last bytes, without reading past them; overlapping loads
+        // agree on the bytes they share.
+        const std::size_t r = n - i;
+        std::uint64_t v = 0;
+        if (r >= 4) {
+            std::uint32_t a;
+            std::uint32_t b;
+            std::memcpy(&a, p + i, 4);
+            std::memcpy(&b, p + i + r - 4, 4);
+            v = a | (static_cast<std::uint64_t>(b) << (8 * (r - 4)));
+        } else if (r > 0) {
+            v = p[i] | (static_cast<std::uint64_t>(p[i + r / 2]) << (8 * (r / 2))) |
+                (static_cast<std::uint64_t>(p[i + r - 1]) << (8 * (r - 1)));
+        }
+        h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return h;
+    }
+}
+
+// Whether the NUL-terminated entry e is the form of p[0..n) byte for byte. A
+// NUL in the form can only meet the entry's end, so it never matches.
+template <class TForm>
+bool SameForm(const unsigned char* e, const unsigned char* p, std::size_t n, TForm form) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = form(i, p[i]);
+        if (e[i] != c || c == 0) return false;
+    }
+    return e[n] == 0;
+}
+
+// CompareWords of the form of p[0..n) and the NUL-terminated entry e.
+template <class TForm>
+int CompareForm(const std::int32_t* w, const unsigned char* p, std::size_t n,
+                const unsigned char* e, TForm form) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = form(i, p[i]);
+        const unsigned char ec = e[i];
+        // The entry's NUL means it ended: it is the shorter one.
+        if (c != ec) return ec == 0 ? 1 : (w[c] < w[ec] ? -1 : 1);
+        if (ec == 0) return 1;
+    }
+    return e[n] == 0 ? 0 : -1;
 }
 
 } // namespace
@@ -157,7 +250,14 @@ TLangWordList::TLangWordList(const TLanguage& lang, bool writeBack)
     if (!ReadWholeFile(Lang.DicFile, FData, error))
         throw EFileError(FormatFileMessage("Cannot open file %s", Lang.DicFile));
     LoadText();
+    // Offsets are 32 bits wide; a larger file is refused rather than cut.
+    if (FData.size() > MaxDataSize) {
+        FData = std::string();
+        FEntries = std::vector<TOffset>();
+        throw EFileError(FormatFileMessage("Cannot open file %s", Lang.DicFile));
+    }
     if (!FEntries.empty()) SortEntries();
+    BuildIndex();
 }
 
 TLangWordList::~TLangWordList() {
@@ -174,50 +274,60 @@ void TLangWordList::LoadText() {
     const void* nul = std::memchr(FData.data(), 0, FData.size());
     if (nul) FData.resize(static_cast<const char*>(nul) - FData.data());
 
-    const char* data = FData.data();
+    char* data = FData.data();
     const std::size_t size = FData.size();
     std::size_t count = 0;
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))) ++count;
     }
-    FEntries.reserve(count + 1);
+    if (size > 0 && data[size - 1] != '\r' && data[size - 1] != '\n') ++count;
+    if (size > MaxDataSize) return;
+    FEntries.reserve(count);
 
     std::size_t start = 0;
-    std::size_t i = 0;
     while (start < size) {
-        i = start;
+        std::size_t i = start;
         while (i < size && data[i] != '\r' && data[i] != '\n')
             ++i;
-        FEntries.push_back({start, i - start});
-        if (i < size && data[i] == '\r') ++i;
+        FEntries.push_back(static_cast<TOffset>(start));
+        if (i == size) {
+            // The last line has no line end; it gets its NUL after the text.
+            FData.push_back('\0');
+            break;
+        }
         // An LF right after CR belongs to the same line end; LF CR is two.
-        if (i < size && data[i] == '\n') ++i;
-        start = i;
+        const bool crlf = data[i] == '\r' && i + 1 < size && data[i + 1] == '\n';
+        data[i] = '\0';
+        start = i + (crlf ? 2 : 1);
     }
 }
 
 void TLangWordList::SortEntries() {
-    const std::int32_t* w = Lang.Weights.data();
+    // Entries hold no NUL, so their NUL is only ever their end, and it sorts
+    // before every byte: the shorter word first.
+    std::array<std::int32_t, 256> weight;
+    std::copy(Lang.Weights.begin(), Lang.Weights.end(), weight.begin());
+    weight[0] = std::numeric_limits<std::int32_t>::min();
+    const std::int32_t* w = weight.data();
     const unsigned char* d = reinterpret_cast<const unsigned char*>(FData.data());
     // Different bytes never share a weight, so byte inequality decides at once.
-    auto lessFrom = [w, d](const TEntry& a, const TEntry& b, std::size_t from) {
-        const unsigned char* pa = d + a.Offset;
-        const unsigned char* pb = d + b.Offset;
-        const std::size_t n = std::min(a.Length, b.Length);
-        for (std::size_t i = from; i < n; ++i) {
+    auto lessFrom = [w, d](TOffset a, TOffset b, std::size_t from) {
+        const unsigned char* pa = d + a;
+        const unsigned char* pb = d + b;
+        for (std::size_t i = from;; ++i) {
             if (pa[i] != pb[i]) return w[pa[i]] < w[pb[i]];
+            if (pa[i] == 0) return false;
         }
-        return a.Length < b.Length;
     };
     // A dictionary this program wrote is already in order.
     if (std::is_sorted(FEntries.begin(), FEntries.end(),
-                       [&](const TEntry& a, const TEntry& b) { return lessFrom(a, b, 0); }))
+                       [&](TOffset a, TOffset b) { return lessFrom(a, b, 0); }))
         return;
 
-    // The first eight bytes, as ranks in collation order, decide most
-    // comparisons without touching the text. A short word is padded with
-    // rank 0 (that of NUL, which no entry holds), so it sorts before its
-    // extensions; equal keys fall back to the text.
+    // The first four bytes, as ranks in collation order, decide most
+    // comparisons without touching the text. The end of a word has rank 0,
+    // below every byte, so a word sorts before its extensions; equal keys
+    // fall back to the text.
     std::array<unsigned char, 256> byRank;
     for (int b = 0; b < 256; ++b)
         byRank[b] = static_cast<unsigned char>(b);
@@ -227,42 +337,120 @@ void TLangWordList::SortEntries() {
     for (int r = 0; r < 256; ++r)
         rank[byRank[r]] = static_cast<std::uint64_t>(r);
 
-    struct TKeyed {
-        std::uint64_t Key;
-        TEntry Entry;
-    };
-    const std::size_t keyBytes = 8;
-    std::vector<TKeyed> keyed;
+    // Key in the high half, offset in the low half.
+    std::vector<std::uint64_t> keyed;
     keyed.reserve(FEntries.size());
-    for (const TEntry& e : FEntries) {
+    for (const TOffset e : FEntries) {
+        const unsigned char* p = d + e;
         std::uint64_t key = 0;
-        const unsigned char* p = d + e.Offset;
-        for (std::size_t i = 0; i < keyBytes; ++i)
-            key = (key << 8) | (i < e.Length ? rank[p[i]] : 0);
-        keyed.push_back({key, e});
+        std::size_t i = 0;
+        for (; i < 4 && p[i] != 0; ++i)
+            key = (key << 8) | rank[p[i]];
+        key <<= 8 * (4 - i);
+        keyed.push_back((key << 32) | e);
     }
     // Introsort: O(n log n) with bounded depth whatever the file's order.
-    std::sort(keyed.begin(), keyed.end(), [&](const TKeyed& a, const TKeyed& b) {
-        if (a.Key != b.Key) return a.Key < b.Key;
-        return lessFrom(a.Entry, b.Entry, std::min({keyBytes, a.Entry.Length, b.Entry.Length}));
+    std::sort(keyed.begin(), keyed.end(), [&](std::uint64_t a, std::uint64_t b) {
+        if ((a ^ b) >> 32) return a < b;
+        // Equal keys: the same first four bytes, or the same shorter word.
+        if (((a >> 32) & 0xFF) == 0) return false;
+        return lessFrom(static_cast<TOffset>(a), static_cast<TOffset>(b), 4);
     });
     for (std::size_t i = 0; i < keyed.size(); ++i)
-        FEntries[i] = keyed[i].Entry;
+        FEntries[i] = static_cast<TOffset>(keyed[i]);
+}
+
+std::size_t TLangWordList::HomeSlot(std::uint64_t hash) const {
+    return static_cast<std::size_t>(((hash >> 32) * FSlots.size()) >> 32);
+}
+
+void TLangWordList::BuildIndex() {
+    // Every offset is below FData.size(), and that fits the offset field,
+    // so no slot ever reads as empty.
+    FOffsetBits = std::max(1u, static_cast<unsigned>(std::bit_width(FData.size())));
+    // A load of at most 0.7 keeps a miss to a few neighbouring slots.
+    FSlots.assign(std::max<std::size_t>(FEntries.size() * 10 / 7 + 1, 8), EmptySlot);
+    FIndexed = 0;
+    const char* d = FData.data();
+    for (std::size_t k = 0; k < FEntries.size(); ++k) {
+        const char* e = d + FEntries[k];
+        // Equal entries lie together; the index holds each word once.
+        if (k > 0 && std::strcmp(d + FEntries[k - 1], e) == 0) continue;
+        IndexInsert(FEntries[k], HashBytes(EntryBytes(FEntries[k]), std::strlen(e)));
+    }
+}
+
+void TLangWordList::IndexInsert(TOffset offset, std::uint64_t hash) {
+    const auto tag = static_cast<std::uint32_t>(hash << FOffsetBits);
+    std::size_t i = HomeSlot(hash);
+    while (FSlots[i] != EmptySlot) {
+        if (++i == FSlots.size()) i = 0;
+    }
+    FSlots[i] = tag | offset;
+    ++FIndexed;
+}
+
+void TLangWordList::IndexRemove(TOffset offset) {
+    const auto high = static_cast<std::uint32_t>(~0ull << FOffsetBits);
+    const unsigned char* e = EntryBytes(offset);
+    const std::size_t n = std::strlen(reinterpret_cast<const char*>(e));
+    const std::uint64_t hash = HashBytes(e, n);
+    const auto tag = static_cast<std::uint32_t>(hash << FOffsetBits);
+    const std::size_t size = FSlots.size();
+    std::size_t i = HomeSlot(hash);
+    for (;;) {
+        const std::uint32_t slot = FSlots[i];
+        if (slot == EmptySlot) return;
+        if (((slot ^ tag) & high) == 0 && SameForm(EntryBytes(slot & ~high), e, n, SameByte)) break;
+        if (++i == size) i = 0;
+    }
+    // Backward shift: move up every later slot of the run that may live at i,
+    // so no probe ever stops short at the freed slot.
+    FSlots[i] = EmptySlot;
+    --FIndexed;
+    std::size_t j = i;
+    for (;;) {
+        if (++j == size) j = 0;
+        const std::uint32_t slot = FSlots[j];
+        if (slot == EmptySlot) return;
+        const unsigned char* m = EntryBytes(slot & ~high);
+        const std::size_t home =
+            HomeSlot(HashBytes(m, std::strlen(reinterpret_cast<const char*>(m))));
+        const bool stays = i <= j ? i < home && home <= j : i < home || home <= j;
+        if (stays) continue;
+        FSlots[i] = slot;
+        FSlots[j] = EmptySlot;
+        i = j;
+    }
+}
+
+template <class TForm> bool TLangWordList::IndexHas(const std::string& s, TForm form) const {
+    const std::size_t size = FSlots.size();
+    if (size == 0) return false;
+    const unsigned char* p = Bytes(s);
+    const std::size_t n = s.size();
+    std::uint64_t hash;
+    if constexpr (std::is_same_v<TForm, decltype(SameByte)>)
+        hash = HashBytes(p, n);
+    else
+        hash = HashForm(p, n, form);
+    const auto tag = static_cast<std::uint32_t>(hash << FOffsetBits);
+    const auto high = static_cast<std::uint32_t>(~0ull << FOffsetBits);
+    std::size_t i = HomeSlot(hash);
+    for (;;) {
+        const std::uint32_t slot = FSlots[i];
+        if (slot == EmptySlot) return false;
+        if (((slot ^ tag) & high) == 0 && SameForm(EntryBytes(slot & ~high), p, n, form))
+            return true;
+        if (++i == size) i = 0;
+    }
 }
 
 template <class TForm> int TLangWordList::FindForm(const std::string& s, TForm form) const {
     const std::int32_t* w = Lang.Weights.data();
     const unsigned char* ps = Bytes(s);
-    auto compare = [&](const TEntry& e) {
-        const unsigned char* pe = EntryBytes(e);
-        const std::size_t n = std::min(s.size(), e.Length);
-        for (std::size_t i = 0; i < n; ++i) {
-            const unsigned char c = form(i, ps[i]);
-            if (c != pe[i]) return w[c] < w[pe[i]] ? -1 : 1;
-        }
-        if (s.size() < e.Length) return -1;
-        return s.size() > e.Length ? 1 : 0;
-    };
+    const std::size_t len = s.size();
+    auto compare = [&](TOffset e) { return CompareForm(w, ps, len, EntryBytes(e), form); };
     const int n = static_cast<int>(FEntries.size());
     int lo = 0;
     int hi = n - 1;
@@ -277,17 +465,8 @@ template <class TForm> int TLangWordList::FindForm(const std::string& s, TForm f
     return compare(FEntries[lo]) > 0 ? hi : lo;
 }
 
-template <class TForm> bool TLangWordList::HasForm(const std::string& s, TForm form) const {
-    const int k = FindForm(s, form);
-    if (k >= static_cast<int>(FEntries.size())) return false;
-    const TEntry& e = FEntries[k];
-    if (e.Length != s.size()) return false;
-    const unsigned char* ps = Bytes(s);
-    const unsigned char* pe = EntryBytes(e);
-    for (std::size_t i = 0; i < e.Length; ++i) {
-        if (form(i, ps[i]) != pe[i]) return false;
-    }
-    return true;
+bool TLangWordList::IsEntry(TOffset offset, const std::string& s) const {
+    return SameForm(EntryBytes(offset), Bytes(s), s.size(), SameByte);
 }
 
 int TLangWordList::GetCount() const {
@@ -296,39 +475,50 @@ int TLangWordList::GetCount() const {
 
 std::string TLangWordList::Get(int index) const {
     if (index < 0 || index >= GetCount()) return "";
-    const TEntry& e = FEntries[index];
-    return FData.substr(e.Offset, e.Length);
+    return std::string(FData.data() + FEntries[index]);
 }
 
 int TLangWordList::Find(const std::string& s) const {
-    return FindForm(s, [](std::size_t, unsigned char c) { return c; });
+    return FindForm(s, SameByte);
 }
 
 int TLangWordList::Add(const std::string& s) {
     if (s.empty() || !Lang.IsWord(s)) return -1;
     const int n = GetCount();
     const int k = Find(s);
-    if (k < n && Get(k) == s) return -1;
-    const TEntry entry{FData.size(), s.size()};
+    if (k < n && IsEntry(FEntries[k], s)) return -1;
+    // A NUL ends an entry in FData (and would end the word in the file); the
+    // offsets are 32 bits wide.
+    if (std::memchr(s.data(), 0, s.size()) || FData.size() + s.size() + 1 > MaxDataSize) return -1;
+    const auto offset = static_cast<TOffset>(FData.size());
     FData += s;
+    FData += '\0';
     FSaved = false;
-    if (k == n - 1 && Lang.CompareWords(s, Get(k)) > 0) {
-        FEntries.push_back(entry);
-        return n;
+    int index = k;
+    if (k == n - 1 && CompareForm(Lang.Weights.data(), Bytes(s), s.size(), EntryBytes(FEntries[k]),
+                                  SameByte) > 0) {
+        FEntries.push_back(offset);
+        index = n;
+    } else {
+        FEntries.insert(FEntries.begin() + k, offset);
     }
-    FEntries.insert(FEntries.begin() + k, entry);
-    return k;
+    // Grow the index (or widen its offsets) before it gets crowded.
+    if (static_cast<unsigned>(std::bit_width(FData.size())) > FOffsetBits ||
+        (FIndexed + 1) * 10 > FSlots.size() * 8)
+        BuildIndex();
+    else
+        IndexInsert(offset, HashBytes(Bytes(s), s.size()));
+    return index;
 }
 
 bool TLangWordList::Contains(const std::string& s) const {
     if (s.empty()) return true;
     const unsigned char* lo = Lang.LoMap.data();
     const unsigned char* up = Lang.UpMap.data();
-    auto same = [](std::size_t, unsigned char c) { return c; };
     auto lower = [lo](std::size_t, unsigned char c) { return lo[c]; };
     auto capital = [lo, up](std::size_t i, unsigned char c) { return i == 0 ? up[c] : lo[c]; };
 
-    if (HasForm(s, same)) return true;
+    if (IndexHas(s, SameByte)) return true;
     // A form identical to one already tested cannot succeed; skip its search.
     const unsigned char* ps = Bytes(s);
     bool lowerDiffers = false;
@@ -340,25 +530,34 @@ bool TLangWordList::Contains(const std::string& s) const {
             if (i > 0) capitalDiffersFromSame = true;
         }
     }
-    if (lowerDiffers && HasForm(s, lower)) return true;
-    return capitalDiffersFromLower && capitalDiffersFromSame && HasForm(s, capital);
+    if (lowerDiffers && IndexHas(s, lower)) return true;
+    return capitalDiffersFromLower && capitalDiffersFromSame && IndexHas(s, capital);
 }
 
 void TLangWordList::Delete(int index) {
     if (index < 0 || index >= GetCount()) return;
+    const char* d = FData.data();
+    const TOffset offset = FEntries[index];
+    // An equal entry stays, and with it the word; the index may keep this
+    // entry's bytes, which stay in FData.
+    const bool twin =
+        (index > 0 && std::strcmp(d + FEntries[index - 1], d + offset) == 0) ||
+        (index + 1 < GetCount() && std::strcmp(d + FEntries[index + 1], d + offset) == 0);
     FEntries.erase(FEntries.begin() + index);
+    if (!twin) IndexRemove(offset);
     FSaved = false;
 }
 
 void TLangWordList::WriteBack() {
     if (!FWriteBack) return;
+    const char* d = FData.data();
     std::size_t size = 0;
-    for (const TEntry& e : FEntries)
-        size += e.Length + 2;
+    for (const TOffset e : FEntries)
+        size += std::strlen(d + e) + 2;
     std::string out;
     out.reserve(size);
-    for (const TEntry& e : FEntries) {
-        out.append(FData, e.Offset, e.Length);
+    for (const TOffset e : FEntries) {
+        out.append(d + e);
         out += "\r\n";
     }
     std::string error;

@@ -87,25 +87,38 @@ public:
     const TLanguage& Lang;
 
 private:
-    // An entry is a slice of FData; added words are appended there, so
-    // loading keeps the file's bytes and needs no allocation per line.
-    struct TEntry {
-        std::size_t Offset;
-        std::size_t Length;
-    };
+    // An entry is the offset of its first byte in FData. Every entry ends
+    // with a NUL there (the line end, overwritten in place; added words are
+    // appended with one), and none holds a NUL, since a NUL ends the file's
+    // text. So loading keeps the file's bytes and allocates nothing per line.
+    using TOffset = std::uint32_t;
 
     void LoadText();
     void SortEntries();
     // Find and the identity test for a form of s whose byte i is form(i, s[i]),
     // so Contains tests lower-case and capitalised forms without building them.
     template <class TForm> int FindForm(const std::string& s, TForm form) const;
-    template <class TForm> bool HasForm(const std::string& s, TForm form) const;
-    const unsigned char* EntryBytes(const TEntry& e) const {
-        return reinterpret_cast<const unsigned char*>(FData.data()) + e.Offset;
+    template <class TForm> bool IndexHas(const std::string& s, TForm form) const;
+    bool IsEntry(TOffset offset, const std::string& s) const;
+    const unsigned char* EntryBytes(TOffset offset) const {
+        return reinterpret_cast<const unsigned char*>(FData.data()) + offset;
     }
 
+    // The hash index of the distinct entries, for Contains: open addressing
+    // with linear probing. A slot holds an entry's offset in its low
+    // FOffsetBits bits and, above them, as many bits of the entry's hash as
+    // fit, so most probes never touch the words. Kept in step with Add and
+    // Delete; it answers exactly as Find and a byte comparison would.
+    void BuildIndex();
+    void IndexInsert(TOffset offset, std::uint64_t hash);
+    void IndexRemove(TOffset offset);
+    std::size_t HomeSlot(std::uint64_t hash) const;
+
     std::string FData;
-    std::vector<TEntry> FEntries;
+    std::vector<TOffset> FEntries;
+    std::vector<std::uint32_t> FSlots;
+    unsigned FOffsetBits = 0;
+    std::size_t FIndexed = 0;
     bool FWriteBack;
     bool FSaved = false;
 };
