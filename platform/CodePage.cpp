@@ -72,7 +72,9 @@ TCodePage::TCodePage(int codePage) : FNumber(codePage) {
             char* outPtr = reinterpret_cast<char*>(out);
             size_t inLeft = 1, outLeft = sizeof out;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            // Converters that wait for a combining mark give their output on the flush.
             if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+                iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
                 outLeft == 4)
                 c = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t(out[3]) << 24);
         } else if (b < 0x80) {

@@ -105,10 +105,6 @@ private slots:
         QFETCH(int, codePage);
         QFETCH(int, upper);
         QFETCH(int, lower);
-        QEXPECT_FAIL("1258 U horn",
-                     "code page 1258 decodes no byte yet: its iconv converter holds each "
-                     "character back for a combining mark that may follow",
-                     Continue);
         QCOMPARE(int(LowerCaseTable(codePage)[upper]), lower);
     }
 

@@ -43,3 +43,15 @@ TEST(CodePage, UndefinedBytesDecodeToReplacement) {
 }
 
 } // namespace
+
+namespace {
+
+// Converters that hold a character back for a following combining mark must
+// still give every single byte.
+TEST(CodePage, CombiningCodePagesDecodeEveryLetter) {
+    EXPECT_EQ(U'A', TCodePage::Get(1258).Decode('A'));
+    EXPECT_EQ(U'\u05D0', TCodePage::Get(1255).Decode(0xE0));
+    EXPECT_EQ(U'\u0103', TCodePage::Get(1258).Decode(0xE3));
+}
+
+} // namespace

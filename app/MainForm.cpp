@@ -1,0 +1,463 @@
+#include "app/MainForm.h"
+
+#include "controls/LargeListBox.h"
+#include "core/LangUnit.h"
+#include "dialogs/ConfirmForm.h"
+#include "dialogs/DialogForms.h"
+#include "dialogs/MsgForm.h"
+#include "platform/FileError.h"
+#include "platform/IniFile.h"
+#include "platform/qt/HelpViewer.h"
+#include "platform/qt/QtText.h"
+#include "platform/qt/RichEditAdapter.h"
+#include "settings/Transl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int DesignLeft = 4, DesignTop = 214, DesignWidth = 638, DesignHeight = 255;
+constexpr int DesignBrowserWidth = 146;
+constexpr int ButtonWidth = 77, ButtonHeight = 27, GripWidth = 11;
+
+const char* const MainWindowSection = "MainWindow";
+
+QPixmap GripPicture() {
+    QPixmap picture(4, 21);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    for (int y = 1; y < 21; y += 3) {
+        painter.setPen(QColor(255, 255, 255));
+        painter.drawPoint(0, y);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawPoint(1, y + 1);
+    }
+    return picture;
+}
+
+} // namespace
+
+TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent)
+    : QMainWindow(parent), FArgs(args), FCheck(*this) {
+    CreateComponents();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    if (!FClosed) FormClose();
+}
+
+void TForm1::CreateComponents() {
+    QFont font("Verdana");
+    font.setPixelSize(13);
+    setFont(font);
+    setGeometry(DesignLeft, DesignTop, DesignWidth, DesignHeight);
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(client);
+
+    ToolBar2 = new QWidget(client);
+    ToolBar2->setFixedHeight(ButtonHeight);
+    layout->addWidget(ToolBar2);
+
+    ToolButton1 = new QToolButton(ToolBar2);
+    ToolButton1->setGeometry(0, 0, GripWidth, ButtonHeight);
+    ToolButton1->setIcon(GripPicture());
+    ToolButton1->setIconSize(QSize(4, 21));
+    ToolButton1->setAutoRaise(true);
+    ToolButton1->setFocusPolicy(Qt::NoFocus);
+
+    auto makeButton = [this](int left, const char* caption, void (TForm1::*handler)()) {
+        auto* button = new QPushButton(QString::fromLatin1(caption), ToolBar2);
+        button->setGeometry(left, 0, ButtonWidth, ButtonHeight);
+        button->setFlat(true);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        return button;
+    };
+    BitBtn1 = makeButton(11, "&Language", &TForm1::BitBtn1Click);
+    BitBtn2 = makeButton(88, "&Start", &TForm1::StartClick);
+    BitBtn3 = makeButton(165, "&Continue", &TForm1::ContinueClick);
+    BitBtn4 = makeButton(242, "&Add", &TForm1::AddClick);
+    BitBtn5 = makeButton(319, "&Delete", &TForm1::DeleteClick);
+    BitBtn6 = makeButton(396, "&Replace", &TForm1::ReplaceClick);
+    BitBtn8 = makeButton(473, "&Options", &TForm1::BitBtn8Click);
+    BitBtn7 = makeButton(550, "&Help", &TForm1::HelpClick);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
+    setTabOrder(BitBtn3, BitBtn4);
+    setTabOrder(BitBtn4, BitBtn5);
+    setTabOrder(BitBtn5, BitBtn6);
+    setTabOrder(BitBtn6, BitBtn7);
+    setTabOrder(BitBtn7, BitBtn8);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, client);
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+    layout->addWidget(Splitter1, 1);
+
+    LargeListBox1 = new TLargeListBox(Splitter1);
+    LargeListBox1->SetEditFont(font);
+    RichEdit1 = new TRichEdit(Splitter1);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(RichEdit1, &TRichEdit::MouseDown, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
+                FCheck.RichEdit1MouseDown(button == Qt::LeftButton);
+            });
+    Splitter1->addWidget(LargeListBox1);
+    Splitter1->addWidget(RichEdit1);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({DesignBrowserWidth, DesignWidth - DesignBrowserWidth});
+    setTabOrder(LargeListBox1, RichEdit1);
+    setTabOrder(RichEdit1, BitBtn1);
+
+    PopupMenu1 = new QMenu(this);
+    Clipboardautocheck1 = PopupMenu1->addAction("Clipboard auto check");
+    Clipboardautocheck1->setCheckable(true);
+    Clipboardautocheck1->setChecked(true);
+    connect(Clipboardautocheck1, &QAction::triggered, this, [this] { Clipboardautocheck1Click(); });
+    PopupMenu2 = new QMenu(this);
+}
+
+void TForm1::FormCreate() {
+    FSections.clear();
+    BuildLanguageMenu();
+    Settings->ReadPlacement(MainWindowSection, *this);
+    int browserWidth = Settings->ReadInteger(MainWindowSection, "PWidth", DesignBrowserWidth);
+    Splitter1->setSizes({browserWidth, std::max(1, width() - browserWidth)});
+    if (!FArgs.empty())
+        FStartLanguage = FArgs.front();
+    else
+        FStartLanguage = Settings->ReadString(MainWindowSection, "Language", "Bulgarian");
+    SetAutoCheck(Settings->ReadBool(MainWindowSection, "ClipboardAuto", AutoCheck()));
+}
+
+void TForm1::BuildLanguageMenu() {
+    TMyIniFile languages(AppDir + "Languages.ini");
+    languages.ReadSections(FSections);
+    for (const std::string& name : FSections) {
+        if (!name.empty() && name[0] == '$') continue;
+        QAction* item = PopupMenu2->addAction(DecodeText(name));
+        connect(item, &QAction::triggered, this, [this, name] { LanguageItemClick(name); });
+    }
+}
+
+void TForm1::LanguageItemClick(const std::string& name) {
+    SetLanguage(name);
+}
+
+void TForm1::FreeWordList() {
+    if (!FWordList) return;
+    LargeListBox1->SetList(nullptr);
+    std::unique_ptr<TLangWordList> list = std::move(FWordList);
+    try {
+        list->WriteBack();
+    } catch (const EFileError& e) {
+        ShowError(e.what());
+    }
+}
+
+void TForm1::SetLanguage(const std::string& name) {
+    FreeWordList();
+    FLanguage.reset();
+    FLanguage = std::make_unique<TLanguage>(name);
+
+    FCharSet = FLanguage->CharSet;
+    RichEdit1->SetDefaultCharSet(FCharSet);
+    LargeListBox1->SetCharSet(FCharSet);
+    setWindowTitle(DecodeText(FLanguage->Name + " spelling"));
+
+    try {
+        FWordList = std::make_unique<TLangWordList>(*FLanguage);
+    } catch (const EFileError& e) {
+        ShowError(e.what());
+    }
+    LargeListBox1->SetList(FWordList.get());
+
+    LoadTranslation(FLanguage->Name);
+    const std::pair<QPushButton*, const char*> captions[] = {
+        {BitBtn1, "&Language"}, {BitBtn2, "&Start"},   {BitBtn3, "&Continue"},
+        {BitBtn4, "&Add"},      {BitBtn5, "&Delete"},  {BitBtn6, "&Replace"},
+        {BitBtn7, "&Help"},     {BitBtn8, "&Options"},
+    };
+    for (const auto& [button, key] : captions)
+        button->setText(DecodeText(::Translate(key)));
+    Clipboardautocheck1->setText(DecodeText(::Translate("ClpAuto")));
+    TranslateDialogForms(FCharSet);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FShown) return;
+    FShown = true;
+    FormShow();
+}
+
+void TForm1::FormShow() {
+    SetLanguage(FStartLanguage);
+    JoinClipboardChain();
+    FCheck.FChecking = false;
+    // The first check opens modal dialogs, so it runs once the window is up.
+    if (ParamCount() == 1) QTimer::singleShot(0, this, [this] { FCheck.StartCheck(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!FClosed) FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose() {
+    FClosed = true;
+    // The settings writes may fail (read-only medium); the close goes on, and
+    // leaving the clipboard chain and writing the dictionary never depend on them.
+    std::string settingsError;
+    auto write = [&](auto&& action) {
+        try {
+            action();
+        } catch (const EFileError& e) {
+            if (settingsError.empty()) settingsError = e.what();
+        }
+    };
+    write([&] { Settings->WritePlacement(MainWindowSection, *this); });
+    write([&] { Settings->WriteInteger(MainWindowSection, "PWidth", LargeListBox1->width()); });
+    if (FLanguage)
+        write([&] { Settings->WriteString(MainWindowSection, "Language", FLanguage->Name); });
+    write([&] { Settings->WriteBool(MainWindowSection, "ClipboardAuto", AutoCheck()); });
+    if (!settingsError.empty()) ShowError(settingsError);
+    LeaveClipboardChain();
+    FreeWordList();
+}
+
+void TForm1::JoinClipboardChain() {
+    bool autoCheck = AutoCheck();
+    SetAutoCheck(false);
+    FNextViewer = SetClipboardViewer(Handle());
+    SetAutoCheck(autoCheck);
+}
+
+void TForm1::LeaveClipboardChain() {
+    ChangeClipboardChain(Handle(), FNextViewer);
+    FNextViewer = 0;
+}
+
+void TForm1::WMDRAWCLIPBOARD(TMessage& Msg) {
+    if (AutoCheck()) {
+        // Minimising and restoring brings the window to the front.
+        showMinimized();
+        showNormal();
+        raise();
+        activateWindow();
+        FCheck.StartCheck();
+    }
+    if (FNextViewer != 0) SendMessage(FNextViewer, WM_DRAWCLIPBOARD, Msg.WParam, Msg.LParam);
+}
+
+void TForm1::WMCHANGECBCHAIN(TMessage& Msg) {
+    if (Msg.WParam == FNextViewer)
+        FNextViewer = static_cast<HWND>(Msg.LParam);
+    else if (FNextViewer != 0)
+        SendMessage(FNextViewer, WM_CHANGECBCHAIN, Msg.WParam, Msg.LParam);
+}
+
+void TForm1::CopyToClp(const std::string& text) {
+    bool autoCheck = AutoCheck();
+    SetAutoCheck(false);
+    SetClipboardText(text, FCharSet);
+    SetAutoCheck(autoCheck);
+}
+
+void TForm1::StartClick() {
+    FCheck.StartCheck();
+}
+
+void TForm1::ContinueClick() {
+    FCheck.ContinueCheck();
+}
+
+void TForm1::AddClick() {
+    FCheck.AddClick();
+}
+
+void TForm1::DeleteClick() {
+    FCheck.DeleteClick();
+}
+
+void TForm1::ReplaceClick() {
+    FCheck.ReplaceClick();
+}
+
+void TForm1::HelpClick() {
+    try {
+        if (!FHelp) FHelp = new THelpViewer(AppDir, this);
+        FHelp->ShowTopic(HelpFile, "Main");
+    } catch (const EFileError& e) {
+        ShowError(e.what());
+    }
+}
+
+QPoint TForm1::LanguageMenuPoint() const {
+    QPoint at = BitBtn1->mapToGlobal(QPoint(0, BitBtn1->height()));
+    return QPoint(std::max(0, at.x()), std::max(0, at.y()));
+}
+
+QPoint TForm1::OptionsMenuPoint() const {
+    return BitBtn8->mapToGlobal(QPoint(0, BitBtn8->height()));
+}
+
+void TForm1::BitBtn1Click() {
+    PopupMenu2->popup(LanguageMenuPoint());
+}
+
+void TForm1::BitBtn8Click() {
+    PopupMenu1->popup(OptionsMenuPoint());
+}
+
+void TForm1::Clipboardautocheck1Click() {
+    // The checkable item has already toggled its own mark.
+}
+
+void TForm1::ShowError(const std::string& text) {
+    if (ErrorBox)
+        ErrorBox(text);
+    else
+        QMessageBox::critical(this, QApplication::applicationName(), DecodeText(text));
+}
+
+QString TForm1::DecodeText(const std::string& bytes) const {
+    return DecodeCharSet(bytes, FCharSet);
+}
+
+// The check's host operations.
+
+std::string TForm1::Text() const {
+    return RichEdit1->Text();
+}
+int TForm1::SelStart() const {
+    return RichEdit1->SelStart();
+}
+void TForm1::SetSelStart(int offset) {
+    RichEdit1->SetSelStart(offset);
+}
+int TForm1::SelLength() const {
+    return RichEdit1->SelLength();
+}
+void TForm1::SetSelLength(int length) {
+    RichEdit1->SetSelLength(length);
+}
+std::string TForm1::SelText() const {
+    return RichEdit1->SelText();
+}
+void TForm1::SetSelTextBuf(const std::string& text) {
+    RichEdit1->SetSelTextBuf(text);
+}
+void TForm1::SelectAll() {
+    RichEdit1->SelectAll();
+}
+void TForm1::PasteFromClipboard() {
+    RichEdit1->PasteFromClipboard();
+}
+void TForm1::CopyToClipboard() {
+    RichEdit1->CopyToClipboard();
+}
+void TForm1::SetDefaultCharSet(std::uint8_t charSet) {
+    RichEdit1->SetDefaultCharSet(charSet);
+}
+void TForm1::SetSelectionCharSet(std::uint8_t charSet) {
+    RichEdit1->SetSelectionCharSet(charSet);
+}
+void TForm1::RefreshEditor() {
+    RichEdit1->Refresh();
+}
+void TForm1::FocusEditor() {
+    RichEdit1->SetFocus();
+}
+std::string TForm1::BrowserText() const {
+    return LargeListBox1->Text();
+}
+void TForm1::SetBrowserText(const std::string& text) {
+    LargeListBox1->SetText(text);
+}
+int TForm1::BrowserItemIndex() const {
+    return LargeListBox1->ItemIndex();
+}
+bool TForm1::AutoCheck() const {
+    return Clipboardautocheck1->isChecked();
+}
+void TForm1::SetAutoCheck(bool value) {
+    Clipboardautocheck1->setChecked(value);
+}
+void TForm1::ShowMsg(const std::string& text) {
+    ::ShowMsg(text);
+}
+bool TForm1::Confirm(const std::string& text, int focus) {
+    return ::Confirm(text, static_cast<std::uint8_t>(focus));
+}
+std::string TForm1::Translate(const std::string& key) const {
+    return ::Translate(key);
+}
+int TForm1::ParamCount() const {
+    return static_cast<int>(FArgs.size());
+}
+void TForm1::Close() {
+    close();
+}
+
+// Placement works on the outer frame; before the first show the frame is unknown.
+
+int TForm1::WindowState() const {
+    if (windowState() & Qt::WindowMinimized) return wsMinimized;
+    if (windowState() & Qt::WindowMaximized) return wsMaximized;
+    return wsNormal;
+}
+void TForm1::SetWindowState(int state) {
+    switch (state) {
+    case wsMinimized:
+        setWindowState(Qt::WindowMinimized);
+        break;
+    case wsMaximized:
+        setWindowState(Qt::WindowMaximized);
+        break;
+    default:
+        setWindowState(Qt::WindowNoState);
+        break;
+    }
+}
+int TForm1::Top() const {
+    return frameGeometry().top();
+}
+int TForm1::Left() const {
+    return frameGeometry().left();
+}
+int TForm1::Width() const {
+    return frameGeometry().width();
+}
+int TForm1::Height() const {
+    return frameGeometry().height();
+}
+void TForm1::SetTop(int value) {
+    move(x(), value);
+}
+void TForm1::SetLeft(int value) {
+    move(value, y());
+}
+void TForm1::SetWidth(int value) {
+    resize(std::max(1, value - (frameGeometry().width() - width())), height());
+}
+void TForm1::SetHeight(int value) {
+    resize(width(), std::max(1, value - (frameGeometry().height() - height())));
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/TextCheck.h"
+#include "platform/qt/ClipboardViewer.h"
+#include "settings/MyIniFile.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class TLangWordList;
+class TLanguage;
+class TLargeListBox;
+class TRichEdit;
+class THelpViewer;
+
+// The application's help file; the help layer finds the page that serves it.
+inline constexpr const char* HelpFile = "SPELLCHECK.HLP";
+
+// The main window: the editor, the word browser and the command buttons. It
+// owns the current language and its dictionary and hosts the text check.
+class TForm1 : public QMainWindow,
+               public TCheckHost,
+               public TPlacementTarget,
+               public TClipboardViewer {
+    Q_OBJECT
+
+public:
+    // args: the command-line arguments without the program name.
+    explicit TForm1(const std::vector<std::string>& args, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void SetLanguage(const std::string& name);
+    void BuildLanguageMenu();
+
+    void StartClick();
+    void ContinueClick();
+    void AddClick();
+    void DeleteClick();
+    void ReplaceClick();
+    void HelpClick();
+    void BitBtn1Click();
+    void BitBtn8Click();
+    void Clipboardautocheck1Click();
+
+    TLanguage* Language() const { return FLanguage.get(); }
+    TLangWordList* WordList() const { return FWordList.get(); }
+    const std::vector<std::string>& Sections() const { return FSections; }
+    const std::string& StartLanguage() const { return FStartLanguage; }
+    TTextCheck& Check() { return FCheck; }
+    // Where the language menu opens: under its button, never off the screen's top-left.
+    QPoint LanguageMenuPoint() const;
+    QPoint OptionsMenuPoint() const;
+
+    // Shows the file errors; a message box unless replaced (tests).
+    std::function<void(const std::string& text)> ErrorBox;
+
+    QWidget* ToolBar2;
+    QToolButton* ToolButton1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn3;
+    QPushButton* BitBtn4;
+    QPushButton* BitBtn5;
+    QPushButton* BitBtn6;
+    QPushButton* BitBtn7;
+    QPushButton* BitBtn8;
+    QSplitter* Splitter1;
+    TLargeListBox* LargeListBox1;
+    TRichEdit* RichEdit1;
+    QMenu* PopupMenu1;
+    QMenu* PopupMenu2;
+    QAction* Clipboardautocheck1;
+
+    // TCheckHost
+    std::string Text() const override;
+    int SelStart() const override;
+    void SetSelStart(int offset) override;
+    int SelLength() const override;
+    void SetSelLength(int length) override;
+    std::string SelText() const override;
+    void SetSelTextBuf(const std::string& text) override;
+    void SelectAll() override;
+    void PasteFromClipboard() override;
+    void CopyToClipboard() override;
+    void SetDefaultCharSet(std::uint8_t charSet) override;
+    void SetSelectionCharSet(std::uint8_t charSet) override;
+    void RefreshEditor() override;
+    void FocusEditor() override;
+    std::string BrowserText() const override;
+    void SetBrowserText(const std::string& text) override;
+    int BrowserItemIndex() const override;
+    void CopyToClp(const std::string& text) override;
+    bool AutoCheck() const override;
+    void SetAutoCheck(bool value) override;
+    void ShowMsg(const std::string& text) override;
+    bool Confirm(const std::string& text, int focus) override;
+    std::string Translate(const std::string& key) const override;
+    int ParamCount() const override;
+    void Close() override;
+    const TLanguage* CurrentLanguage() const override { return FLanguage.get(); }
+    TLangWordList* CurrentWordList() const override { return FWordList.get(); }
+
+    // TPlacementTarget: state and outer bounds of the window.
+    int WindowState() const override;
+    void SetWindowState(int state) override;
+    int Top() const override;
+    int Left() const override;
+    int Width() const override;
+    int Height() const override;
+    void SetTop(int value) override;
+    void SetLeft(int value) override;
+    void SetWidth(int value) override;
+    void SetHeight(int value) override;
+
+    // The clipboard viewer chain.
+    void WMDRAWCLIPBOARD(TMessage& Msg) override;
+    void WMCHANGECBCHAIN(TMessage& Msg) override;
+    HWND NextViewer() const { return FNextViewer; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void CreateComponents();
+    void LanguageItemClick(const std::string& name);
+    void JoinClipboardChain();
+    void LeaveClipboardChain();
+    // Writes and frees the word list; the browser lets go of it first.
+    void FreeWordList();
+    // The error box of file errors, as the default handler shows it.
+    void ShowError(const std::string& text);
+    QString DecodeText(const std::string& bytes) const;
+
+    std::vector<std::string> FArgs;
+    std::string FStartLanguage;
+    std::unique_ptr<TLanguage> FLanguage;
+    std::vector<std::string> FSections;
+    std::unique_ptr<TLangWordList> FWordList;
+    TTextCheck FCheck;
+    HWND FNextViewer = 0;
+    THelpViewer* FHelp = nullptr;
+    std::uint8_t FCharSet = 0;
+    bool FShown = false;
+    bool FClosed = false;
+    // Outer frame minus client area, known once the window has been shown.
+    QSize FFrameExtra;
+};

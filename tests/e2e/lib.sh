@@ -1,0 +1,151 @@
+# Shared steps of the end-to-end tests: a copy of the staged program folder,
+# the real program under the X server the test runs in, xclip as "another
+# program" on the clipboard and xdotool as the user's keyboard and mouse.
+set -euo pipefail
+
+: "${LEXORA_STAGE:?LEXORA_STAGE must name the staged program folder}"
+WORK=$(mktemp -d /tmp/lexora-e2e.XXXXXX)
+APP="$WORK/app"
+APP_PID=""
+mkdir -p "$APP"
+# The dictionaries are large; only the languages a test uses are copied.
+cp "$LEXORA_STAGE/lexora" "$LEXORA_STAGE/Languages.ini" "$LEXORA_STAGE/Translation.ini" \
+  "$LEXORA_STAGE/SPELLCHECK.html" "$APP/"
+for dic in English Bulgarian; do
+  cp "$LEXORA_STAGE/$dic.dic" "$APP/"
+done
+
+cleanup() {
+  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+    kill -KILL "$APP_PID" 2>/dev/null || true
+  fi
+  pkill -f "xclip -selection clipboard" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$WORK/app.log" ]; then
+    echo "--- program output" >&2
+    cat "$WORK/app.log" >&2
+  fi
+  if [ -n "${E2E_SHOT_DIR:-}" ]; then
+    import -window root "$E2E_SHOT_DIR/fail-$(basename "$0" .sh).png" 2>/dev/null || true
+  fi
+  exit 1
+}
+
+# Puts text on the clipboard from another program; xclip serves it until
+# someone else takes the clipboard.
+clip_set() {
+  printf '%s' "$1" | xclip -selection clipboard -i
+}
+
+clip_get() {
+  timeout 5 xclip -selection clipboard -o 2>/dev/null || true
+}
+
+# Waits until the clipboard holds exactly the expected text.
+wait_clip() {
+  local expected=$1 seconds=${2:-20} got=""
+  for _ in $(seq $((seconds * 5))); do
+    got=$(clip_get)
+    [ "$got" = "$expected" ] && return 0
+    sleep 0.2
+  done
+  fail "clipboard holds '$got', expected '$expected'"
+}
+
+start_app() {
+  (cd "$APP" && exec ./lexora "$@") >"$WORK/app.log" 2>&1 &
+  APP_PID=$!
+  WINDOW=""
+  for _ in $(seq 150); do
+    WINDOW=$(xdotool search --onlyvisible --name ' spelling$' 2>/dev/null | head -n 1 || true)
+    [ -n "$WINDOW" ] && break
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended at start"
+    sleep 0.2
+  done
+  [ -n "$WINDOW" ] || fail "the main window did not appear"
+}
+
+# The window whose title matches, once it is visible.
+wait_window() {
+  local pattern=$1 id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | tail -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  fail "no window named '$pattern'"
+}
+
+# Sends keys to whatever has the focus, as a keyboard would.
+keys() {
+  xdotool key --delay 50 "$@"
+}
+
+focus() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  sleep 0.2
+}
+
+wait_exit() {
+  local seconds=${1:-20}
+  for _ in $(seq $((seconds * 5))); do
+    kill -0 "$APP_PID" 2>/dev/null || { wait "$APP_PID" 2>/dev/null || true; APP_PID=""; return 0; }
+    sleep 0.2
+  done
+  fail "the program did not end"
+}
+
+# Ends the program the way the desktop does at log-out; it closes its window
+# normally (settings, clipboard chain, dictionary).
+close_app() {
+  kill -TERM "$APP_PID"
+  wait_exit 30
+}
+
+# A file's bytes decoded from a code page, for comparisons in UTF-8.
+decode() {
+  iconv -f "$1" -t UTF-8 "$2"
+}
+
+# Waits for a dialog: a second visible top-level window of the program.
+wait_dialog() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$" | tail -n 1 || true)
+    [ -n "$id" ] && { DIALOG=$id; return 0; }
+    sleep 0.2
+  done
+  fail "no dialog opened"
+}
+
+wait_no_dialog() {
+  for _ in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$")" ] && return 0
+    sleep 0.2
+  done
+  fail "a dialog stayed open"
+}
+
+# Types into the word browser's edit field, replacing its text.
+browser_type() {
+  xdotool mousemove --window "$WINDOW" 60 39 click 1
+  sleep 0.2
+  keys ctrl+a
+  xdotool type --delay 60 "$1"
+  sleep 0.3
+}
+
+# The end of the document after an Add: press the message's button.
+close_dialog_if_any() {
+  local id
+  id=$(xdotool search --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$" | tail -n 1 || true)
+  if [ -n "$id" ]; then
+    keys Return
+    wait_no_dialog
+  fi
+}
