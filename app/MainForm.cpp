@@ -257,9 +257,12 @@ void TForm1::LeaveClipboardChain() {
 
 void TForm1::WMDRAWCLIPBOARD(TMessage& Msg) {
     if (AutoCheck()) {
-        // Minimising and restoring brings the window to the front.
-        showMinimized();
-        showNormal();
+        // Minimising and restoring brings the window to the front, in the
+        // state it had (a maximised window stays maximised).
+        Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;
+        setWindowState(state | Qt::WindowMinimized);
+        setWindowState(state);
+        show();
         raise();
         activateWindow();
         FCheck.StartCheck();

@@ -2,6 +2,7 @@
 
 #include "controls/LargeListBox.h"
 #include "core/LangUnit.h"
+#include "dialogs/ConfirmForm.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/MsgForm.h"
 
@@ -247,6 +248,29 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("hello world"));
         QVERIFY(form->AutoCheck());
         QCOMPARE(form->Text(), std::string("hello world"));
+    }
+
+    void CopyDuringTheEndMessageAsksThenChecksTheNewText() {
+        auto form = MakeForm({"English", "two"});
+        ShowForm(*form);
+        form->RichEdit1->setPlainText("hello world");
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            // Another program copies while "End of document." is open.
+            QGuiApplication::clipboard()->setText("hello wrld");
+        });
+        QTimer::singleShot(50, [&] {
+            asked = ConfitmForm1 && ConfitmForm1->isVisible();
+            if (asked) ConfitmForm1->BitBtn1->click();
+        });
+        QTimer::singleShot(100, [] { MsgForm1->Button1->click(); });
+        form->ContinueClick();
+        QVERIFY(asked);
+        // The new text is checked and its stop is kept; the old check copies nothing.
+        QCOMPARE(form->Text(), std::string("hello wrld"));
+        QCOMPARE(form->SelText(), std::string("wrld"));
+        QVERIFY(form->Check().FChecking);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("wrld"));
     }
 
     void ViewerChainRelinks() {
