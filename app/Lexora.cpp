@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSessionManager>
 
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
         });
         QObject::connect(&application, &QApplication::aboutToQuit, &form,
                          [&form] { form.close(); });
+        // The session manager asks before the desktop goes away: added words
+        // reach the disk even if the display dies before the window closes.
+        QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
+                         [&form](QSessionManager&) { form.SaveDictionary(); });
 
         form.show();
         result = application.exec();

@@ -172,6 +172,15 @@ void TForm1::FreeWordList() {
     }
 }
 
+void TForm1::SaveDictionary() {
+    if (!FWordList) return;
+    try {
+        FWordList->WriteBack();
+    } catch (const EFileError& e) {
+        ShowError(e.what());
+    }
+}
+
 void TForm1::SetLanguage(const std::string& name) {
     FreeWordList();
     FLanguage.reset();

@@ -39,6 +39,8 @@ public:
     ~TForm1() override;
 
     void SetLanguage(const std::string& name);
+    // Writes the dictionary now, keeping the list; errors go to the error box.
+    void SaveDictionary();
     void BuildLanguageMenu();
 
     void StartClick();

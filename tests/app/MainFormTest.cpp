@@ -149,6 +149,16 @@ private slots:
         QCOMPARE(form->BitBtn3->text(), QString("&Continue"));
     }
 
+    void SaveDictionaryWritesAndKeepsTheList() {
+        auto form = MakeForm({"English", "two"});
+        ShowForm(*form);
+        form->WordList()->Add("kept");
+        form->SaveDictionary();
+        QCOMPARE(TTempDir::Read(Dic("English")), std::string("hello\r\nkept\r\nworld\r\n"));
+        QCOMPARE(form->LargeListBox1->List(), static_cast<TLargeStringList*>(form->WordList()));
+        QVERIFY(form->WordList()->Contains("kept"));
+    }
+
     void CloseWritesSettingsInOrderAndTheDictionary() {
         auto form = MakeForm({"English", "two"});
         ShowForm(*form);

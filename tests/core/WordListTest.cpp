@@ -5,6 +5,8 @@
 #include "platform/FileError.h"
 #include "settings/MyIniFile.h"
 
+#include "tests/RestrictFileSize.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -352,26 +354,6 @@ TEST_F(WordListTest, FolderInPlaceOfTheFileRaisesCannotOpen) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
-// Limits the size of files this process writes, so a write fails even for root.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &FSaved);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FSaved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FSaved{};
-    void (*FOldHandler)(int);
-};
-
 TEST_F(WordListTest, FailedWriteRaisesCannotCreateAndKeepsTheOldFile) {
     auto list = ListOf("old\r\n", true);
     for (int i = 0; i < 200; ++i)
@@ -379,7 +361,7 @@ TEST_F(WordListTest, FailedWriteRaisesCannotCreateAndKeepsTheOldFile) {
                   std::string(static_cast<std::size_t>(i / 26 + 1), 'z'));
     const std::vector<std::string> before = FolderEntries(FDir.Path());
     {
-        TFileSizeLimit limit(64);
+        TRestrictFileSize limit(64);
         try {
             list->WriteBack();
             ADD_FAILURE() << "no error";
