@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <type_traits>
 #include <utility>
 
 std::string UpLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -29,10 +29,42 @@ const unsigned char* Bytes(const std::string& s) {
 // The largest text a list holds: its offsets are 32 bits wide.
 const std::size_t MaxDataSize = 0xFFFFFFFFu;
 const std::uint32_t EmptySlot = 0xFFFFFFFFu;
+// FData ends with this many NULs after its last entry, so eight bytes can be
+// read from the end of any entry.
+const std::size_t Padding = 8;
+// The length of the words that the index places first.
+const std::size_t ShortWord = 4;
+// Forms of longer words are built in a buffer on the stack.
+const std::size_t FormBufferSize = 64;
 
 auto SameByte = [](std::size_t, unsigned char c) { return c; };
 
 // A hash of the bytes form(i, p[i]), eight at a time.
+// Reads a whole file, with room after it for a NUL and the padding, so they
+// never move the text. False when the file cannot be read.
+bool ReadDictionary(const std::string& path, std::string& data) {
+    data.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::error_code ec;
+    const std::uintmax_t hint = std::filesystem::file_size(path, ec);
+    std::size_t capacity = ec ? 1 << 16 : static_cast<std::size_t>(hint) + 1;
+    data.reserve(capacity + Padding + 1);
+    // A file that grows meanwhile is read on.
+    std::size_t used = 0;
+    for (;;) {
+        if (used == capacity) capacity *= 2;
+        data.resize(capacity);
+        const std::size_t got = std::fread(data.data() + used, 1, capacity - used, file);
+        used += got;
+        if (used < capacity) break;
+    }
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    data.resize(ok ? used : 0);
+    return ok;
+}
+
 template <class TForm> std::uint64_t HashForm(const unsigned char* p, std::size_t n, TForm form) {
     const std::uint64_t mul = 0x9E3779B97F4A7C15ull;
     std::uint64_t h = (n + 1) * mul;
@@ -54,41 +86,69 @@ template <class TForm> std::uint64_t HashForm(const unsigned char* p, std::size_
     return h;
 }
 
-// HashForm of the bytes themselves, read eight at a time where they are in
-// memory order; the value is the same.
-std::uint64_t HashBytes(const unsigned char* p, std::size_t n) {
-    if constexpr (std::endian::native != std::endian::little) {
-        return HashForm(p, n, SameByte);
-    } else {
-        const std::uint64_t mul = 0x9E3779B97F4A7C15ull;
-        std::uint64_t h = (n + 1) * mul;
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t v;
-            std::memcpy(&v, p + i, 8);
-            h = (h ^ v) * mul;
-            h ^= h >> 32;
-        }
-        // The last bytes, without reading past them; overlapping loads
-        // agree on the bytes they share.
-        const std::size_t r = n - i;
-        std::uint64_t v = 0;
-        if (r >= 4) {
-            std::uint32_t a;
-            std::uint32_t b;
-            std::memcpy(&a, p + i, 4);
-            std::memcpy(&b, p + i + r - 4, 4);
-            v = a | (static_cast<std::uint64_t>(b) << (8 * (r - 4)));
-        } else if (r > 0) {
-            v = p[i] | (static_cast<std::uint64_t>(p[i + r / 2]) << (8 * (r / 2))) |
-                (static_cast<std::uint64_t>(p[i + r - 1]) << (8 * (r - 1)));
-        }
-        h = (h ^ v) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 33;
-        return h;
+// A word's bytes as the index looks them up: HashForm of the bytes, their
+// last n % 8 bytes (little-endian) with the mask that also covers an
+// entry's NUL after them, and whether they hold a NUL (then no entry is
+// equal to them).
+struct TLookupKey {
+    std::uint64_t Hash;
+    std::uint64_t Tail;
+    std::uint64_t TailMask;
+    bool HasNul;
+};
+
+std::uint64_t Load8(const unsigned char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Whether any byte of v is zero.
+bool HasZeroByte(std::uint64_t v) {
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
+// Reads the bytes eight at a time; the last ones without reading past them,
+// where overlapping loads agree on the bytes they share. The hash is the
+// same as HashForm's.
+[[gnu::always_inline]] inline TLookupKey LookupKey(const unsigned char* p, std::size_t n) {
+    const std::uint64_t mul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = (n + 1) * mul;
+    bool nul = false;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t v = Load8(p + i);
+        nul = nul || HasZeroByte(v);
+        h = (h ^ v) * mul;
+        h ^= h >> 32;
     }
+    const std::size_t r = n - i;
+    std::uint64_t tail = 0;
+    if (r >= 4) {
+        std::uint32_t a;
+        std::uint32_t b;
+        std::memcpy(&a, p + i, 4);
+        std::memcpy(&b, p + i + r - 4, 4);
+        tail = a | (static_cast<std::uint64_t>(b) << (8 * (r - 4)));
+    } else if (r > 0) {
+        tail = p[i] | (static_cast<std::uint64_t>(p[i + r / 2]) << (8 * (r / 2))) |
+               (static_cast<std::uint64_t>(p[i + r - 1]) << (8 * (r - 1)));
+    }
+    // Bytes beyond r read as 0xFF, so only a NUL within p counts.
+    nul = nul || HasZeroByte(tail | ~((1ull << (8 * r)) - 1));
+    h = (h ^ tail) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return {h, tail, r == 7 ? ~0ull : (1ull << (8 * (r + 1))) - 1, nul};
+}
+
+// HashForm of the bytes themselves.
+std::uint64_t HashBytes(const unsigned char* p, std::size_t n) {
+    if constexpr (std::endian::native != std::endian::little)
+        return HashForm(p, n, SameByte);
+    else
+        return LookupKey(p, n).Hash;
 }
 
 // Whether the NUL-terminated entry e is the form of p[0..n) byte for byte. A
@@ -100,6 +160,20 @@ bool SameForm(const unsigned char* e, const unsigned char* p, std::size_t n, TFo
         if (e[i] != c || c == 0) return false;
     }
     return e[n] == 0;
+}
+
+// Whether the NUL-terminated entry e holds the bytes of a key (which hold
+// no NUL). The entry is read in blocks of eight up to the one holding its
+// NUL, which the padding covers; p is never read past n.
+[[gnu::always_inline]] inline bool SameBytes(const unsigned char* e, const unsigned char* p,
+                                             std::size_t n, const TLookupKey& key) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        // Equal blocks without a NUL: the entry goes on past them.
+        if (Load8(e + i) != Load8(p + i)) return false;
+    }
+    // The last bytes and the entry's NUL right after them.
+    return ((Load8(e + i) ^ key.Tail) & key.TailMask) == 0;
 }
 
 // CompareWords of the form of p[0..n) and the NUL-terminated entry e.
@@ -246,8 +320,7 @@ TLangWordList::TLangWordList(const TLanguage& lang, bool writeBack)
     if (Lang.DicFile.empty() ||
         std::filesystem::status(Lang.DicFile, ec).type() == std::filesystem::file_type::not_found)
         return;
-    std::string error;
-    if (!ReadWholeFile(Lang.DicFile, FData, error))
+    if (!ReadDictionary(Lang.DicFile, FData))
         throw EFileError(FormatFileMessage("Cannot open file %s", Lang.DicFile));
     LoadText();
     // Offsets are 32 bits wide; a larger file is refused rather than cut.
@@ -300,6 +373,7 @@ void TLangWordList::LoadText() {
         data[i] = '\0';
         start = i + (crlf ? 2 : 1);
     }
+    if (!FEntries.empty()) FData.append(Padding, '\0');
 }
 
 void TLangWordList::SortEntries() {
@@ -372,11 +446,17 @@ void TLangWordList::BuildIndex() {
     FSlots.assign(std::max<std::size_t>(FEntries.size() * 10 / 7 + 1, 8), EmptySlot);
     FIndexed = 0;
     const char* d = FData.data();
-    for (std::size_t k = 0; k < FEntries.size(); ++k) {
-        const char* e = d + FEntries[k];
-        // Equal entries lie together; the index holds each word once.
-        if (k > 0 && std::strcmp(d + FEntries[k - 1], e) == 0) continue;
-        IndexInsert(FEntries[k], HashBytes(EntryBytes(FEntries[k]), std::strlen(e)));
+    // Short words first: they are the frequent ones in a text, and the
+    // first inserted sit nearest their home slots.
+    for (const bool shortWords : {true, false}) {
+        for (std::size_t k = 0; k < FEntries.size(); ++k) {
+            const char* e = d + FEntries[k];
+            const std::size_t n = std::strlen(e);
+            if ((n <= ShortWord) != shortWords) continue;
+            // Equal entries lie together; the index holds each word once.
+            if (k > 0 && std::strcmp(d + FEntries[k - 1], e) == 0) continue;
+            IndexInsert(FEntries[k], HashBytes(EntryBytes(FEntries[k]), n));
+        }
     }
 }
 
@@ -424,16 +504,33 @@ void TLangWordList::IndexRemove(TOffset offset) {
     }
 }
 
-template <class TForm> bool TLangWordList::IndexHas(const std::string& s, TForm form) const {
+[[gnu::always_inline]] inline bool TLangWordList::IndexHasBytes(const unsigned char* p,
+                                                                std::size_t n) const {
+    if constexpr (std::endian::native != std::endian::little) {
+        return IndexHas(p, n, SameByte);
+    } else {
+        const std::size_t size = FSlots.size();
+        const TLookupKey key = LookupKey(p, n);
+        if (size == 0 || key.HasNul) return false;
+        const auto tag = static_cast<std::uint32_t>(key.Hash << FOffsetBits);
+        const auto high = static_cast<std::uint32_t>(~0ull << FOffsetBits);
+        const std::uint32_t* slots = FSlots.data();
+        std::size_t i = HomeSlot(key.Hash);
+        for (;;) {
+            const std::uint32_t slot = slots[i];
+            if (slot == EmptySlot) return false;
+            if (((slot ^ tag) & high) == 0 && SameBytes(EntryBytes(slot & ~high), p, n, key))
+                return true;
+            if (++i == size) i = 0;
+        }
+    }
+}
+
+template <class TForm>
+bool TLangWordList::IndexHas(const unsigned char* p, std::size_t n, TForm form) const {
     const std::size_t size = FSlots.size();
     if (size == 0) return false;
-    const unsigned char* p = Bytes(s);
-    const std::size_t n = s.size();
-    std::uint64_t hash;
-    if constexpr (std::is_same_v<TForm, decltype(SameByte)>)
-        hash = HashBytes(p, n);
-    else
-        hash = HashForm(p, n, form);
+    const std::uint64_t hash = HashForm(p, n, form);
     const auto tag = static_cast<std::uint32_t>(hash << FOffsetBits);
     const auto high = static_cast<std::uint32_t>(~0ull << FOffsetBits);
     std::size_t i = HomeSlot(hash);
@@ -489,10 +586,13 @@ int TLangWordList::Add(const std::string& s) {
     if (k < n && IsEntry(FEntries[k], s)) return -1;
     // A NUL ends an entry in FData (and would end the word in the file); the
     // offsets are 32 bits wide.
-    if (std::memchr(s.data(), 0, s.size()) || FData.size() + s.size() + 1 > MaxDataSize) return -1;
-    const auto offset = static_cast<TOffset>(FData.size());
+    if (std::memchr(s.data(), 0, s.size()) || FData.size() + s.size() + 1 + Padding > MaxDataSize)
+        return -1;
+    if (FData.empty()) FData.assign(Padding, '\0');
+    const auto offset = static_cast<TOffset>(FData.size() - Padding);
+    FData.resize(offset);
     FData += s;
-    FData += '\0';
+    FData.append(1 + Padding, '\0');
     FSaved = false;
     int index = k;
     if (k == n - 1 && CompareForm(Lang.Weights.data(), Bytes(s), s.size(), EntryBytes(FEntries[k]),
@@ -513,25 +613,41 @@ int TLangWordList::Add(const std::string& s) {
 
 bool TLangWordList::Contains(const std::string& s) const {
     if (s.empty()) return true;
+    const unsigned char* ps = Bytes(s);
+    const std::size_t n = s.size();
+    if (IndexHasBytes(ps, n)) return true;
+
+    // A form identical to one already tested cannot succeed; skip its search.
     const unsigned char* lo = Lang.LoMap.data();
     const unsigned char* up = Lang.UpMap.data();
+    bool lowerDiffers = false;
+    const bool capitalDiffersFromLower = up[ps[0]] != lo[ps[0]];
+    bool capitalDiffersFromSame = up[ps[0]] != ps[0];
+    if (n <= FormBufferSize) {
+        unsigned char form[FormBufferSize];
+        for (std::size_t i = 0; i < n; ++i) {
+            form[i] = lo[ps[i]];
+            if (form[i] != ps[i]) {
+                lowerDiffers = true;
+                if (i > 0) capitalDiffersFromSame = true;
+            }
+        }
+        if (lowerDiffers && IndexHasBytes(form, n)) return true;
+        if (!capitalDiffersFromLower || !capitalDiffersFromSame) return false;
+        form[0] = up[ps[0]];
+        return IndexHasBytes(form, n);
+    }
+
     auto lower = [lo](std::size_t, unsigned char c) { return lo[c]; };
     auto capital = [lo, up](std::size_t i, unsigned char c) { return i == 0 ? up[c] : lo[c]; };
-
-    if (IndexHas(s, SameByte)) return true;
-    // A form identical to one already tested cannot succeed; skip its search.
-    const unsigned char* ps = Bytes(s);
-    bool lowerDiffers = false;
-    bool capitalDiffersFromLower = up[ps[0]] != lo[ps[0]];
-    bool capitalDiffersFromSame = up[ps[0]] != ps[0];
-    for (std::size_t i = 0; i < s.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         if (lo[ps[i]] != ps[i]) {
             lowerDiffers = true;
             if (i > 0) capitalDiffersFromSame = true;
         }
     }
-    if (lowerDiffers && IndexHas(s, lower)) return true;
-    return capitalDiffersFromLower && capitalDiffersFromSame && IndexHas(s, capital);
+    if (lowerDiffers && IndexHas(ps, n, lower)) return true;
+    return capitalDiffersFromLower && capitalDiffersFromSame && IndexHas(ps, n, capital);
 }
 
 void TLangWordList::Delete(int index) {

@@ -98,7 +98,8 @@ private:
     // Find and the identity test for a form of s whose byte i is form(i, s[i]),
     // so Contains tests lower-case and capitalised forms without building them.
     template <class TForm> int FindForm(const std::string& s, TForm form) const;
-    template <class TForm> bool IndexHas(const std::string& s, TForm form) const;
+    template <class TForm> bool IndexHas(const unsigned char* p, std::size_t n, TForm form) const;
+    bool IndexHasBytes(const unsigned char* p, std::size_t n) const;
     bool IsEntry(TOffset offset, const std::string& s) const;
     const unsigned char* EntryBytes(TOffset offset) const {
         return reinterpret_cast<const unsigned char*>(FData.data()) + offset;
