@@ -101,20 +101,21 @@ public:
     void Scan(const std::string& bytes) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
         const std::size_t n = bytes.size();
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (FLetter[p[i]]) {
-                if (!FInWord) {
-                    FInWord = true;
-                    start = i;
-                }
-            } else if (FInWord) {
-                FWord.append(bytes, start, i - start);
-                EndWord();
+        std::size_t i = 0;
+        while (i < n) {
+            if (!FInWord) {
+                while (i < n && !FLetter[p[i]])
+                    ++i;
+                if (i == n) break;
             }
+            const std::size_t start = i;
+            while (i < n && FLetter[p[i]])
+                ++i;
+            FWord.append(bytes, start, i - start);
+            // A word may go on in the next block.
+            FInWord = i == n;
+            if (!FInWord) EndWord();
         }
-        // A word may go on in the next block.
-        if (FInWord) FWord.append(bytes, start, n - start);
     }
 
     void Finish() {

@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 
+#include <cstring>
 #include <iconv.h>
 #include <map>
 #include <memory>
@@ -81,9 +82,21 @@ TCodePage::TCodePage(int codePage) : FNumber(codePage) {
             c = static_cast<char32_t>(b);
         }
         FDecode[b] = c;
-        if (c != 0xFFFD && !FEncode.count(c)) FEncode.emplace(c, static_cast<unsigned char>(b));
     }
     if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    // The lowest byte of a character wins.
+    FEncodeBmp.fill('?');
+    for (int b = 255; b >= 0; --b) {
+        const char32_t c = FDecode[b];
+        if (c == 0xFFFD) continue;
+        if (c < 0x10000)
+            FEncodeBmp[c] = static_cast<unsigned char>(b);
+        else
+            FEncode[c] = static_cast<unsigned char>(b);
+    }
+    FAsciiSame = true;
+    for (int b = 0; b < 0x80; ++b)
+        FAsciiSame = FAsciiSame && FDecode[b] == static_cast<char32_t>(b);
 }
 
 const TCodePage& TCodePage::Get(int codePage) {
@@ -98,6 +111,7 @@ const TCodePage& TCodePage::Get(int codePage) {
 
 char TCodePage::Encode(char32_t c) const {
     if (c < 0x80 && FDecode[c] == c) return static_cast<char>(c);
+    if (c < 0x10000) return static_cast<char>(FEncodeBmp[c]);
     auto it = FEncode.find(c);
     return it == FEncode.end() ? '?' : static_cast<char>(it->second);
 }
@@ -111,13 +125,27 @@ std::string TCodePage::ToUtf8(std::string_view bytes) const {
 }
 
 std::string TCodePage::FromUtf8(std::string_view utf8) const {
-    std::string out;
-    out.reserve(utf8.size());
+    // Never longer than the input: every sequence gives at most one byte.
+    std::string out(utf8.size(), '\0');
+    char* o = out.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     size_t i = 0, n = utf8.size();
     while (i < n) {
-        unsigned char b = static_cast<unsigned char>(utf8[i]);
+        if (FAsciiSame) {
+            // ASCII eight bytes at a time.
+            while (i + 8 <= n) {
+                std::uint64_t v;
+                std::memcpy(&v, in + i, 8);
+                if (v & 0x8080808080808080ull) break;
+                std::memcpy(o, in + i, 8);
+                o += 8;
+                i += 8;
+            }
+            if (i == n) break;
+        }
+        unsigned char b = in[i];
         if (b < 0x80) {
-            out.push_back(Encode(b));
+            *o++ = Encode(b);
             ++i;
             continue;
         }
@@ -126,7 +154,7 @@ std::string TCodePage::FromUtf8(std::string_view utf8) const {
         bool ok = extra > 0;
         int taken = 1;
         for (int k = 1; ok && k <= extra; ++k) {
-            unsigned char cont = i + k < n ? static_cast<unsigned char>(utf8[i + k]) : 0;
+            unsigned char cont = i + k < n ? in[i + k] : 0;
             if ((cont & 0xC0) != 0x80) {
                 ok = false;
             } else {
@@ -137,18 +165,19 @@ std::string TCodePage::FromUtf8(std::string_view utf8) const {
         // A sequence cut short is one '?'; overlong forms, surrogates and
         // values past U+10FFFF are one '?' per byte.
         if (!ok) {
-            out.push_back('?');
+            *o++ = '?';
             i += static_cast<size_t>(taken);
             continue;
         }
         if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
             (extra == 3 && (c < 0x10000 || c > 0x10FFFF))) {
-            out.push_back('?');
+            *o++ = '?';
             ++i;
             continue;
         }
-        out.push_back(Encode(c));
+        *o++ = Encode(c);
         i += static_cast<size_t>(extra) + 1;
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }

@@ -33,5 +33,11 @@ private:
 
     int FNumber;
     std::array<char32_t, 256> FDecode{};
+    // Encoding of every character of the Basic Multilingual Plane (a direct
+    // table, so converting a text does no hash lookup per character); those
+    // beyond it, if a code page had any, in the map.
+    std::array<unsigned char, 0x10000> FEncodeBmp{};
     std::unordered_map<char32_t, unsigned char> FEncode;
+    // Bytes below 0x80 decode to themselves, so ASCII runs are copied as they are.
+    bool FAsciiSame = false;
 };
