@@ -15,14 +15,15 @@ end_of_document() {
   wait_no_dialog
 }
 
-# NUL bytes separate words like any other non-letter.
-printf 'the\0cat\0Zqxvnul is\0here' | xclip -selection clipboard -i
+# NUL bytes separate words like any other non-letter, and come back as they went.
+printf 'the\0cat\0Zqxvnul is\0here' >"$WORK/nul.txt"
+xclip -selection clipboard -i "$WORK/nul.txt"
 wait_clip "Zqxvnul"
 focus "$WINDOW"
 keys alt+c
 end_of_document
-timeout 5 xclip -selection clipboard -o | tr -d '\0' >"$WORK/nul.out"
-[ "$(cat "$WORK/nul.out")" = "thecatZqxvnul ishere" ] || fail "the text with NUL bytes came back as '$(cat "$WORK/nul.out")'"
+timeout 5 xclip -selection clipboard -o >"$WORK/nul.out"
+cmp -s "$WORK/nul.out" "$WORK/nul.txt" || fail "the text with NUL bytes came back as: $(od -c "$WORK/nul.out")"
 
 # Nothing of code page 1252: no word to check, the text comes back as it was.
 foreign="Ελληνικά кириллица 日本語 😀 עברית"
