@@ -330,7 +330,7 @@ TLangWordList::TLangWordList(const TLanguage& lang, bool writeBack)
         throw EFileError(FormatFileMessage("Cannot open file %s", Lang.DicFile));
     }
     if (!FEntries.empty()) SortEntries();
-    BuildIndex();
+    BuildIndex(true);
 }
 
 TLangWordList::~TLangWordList() {
@@ -371,6 +371,7 @@ void TLangWordList::LoadText() {
         // An LF right after CR belongs to the same line end; LF CR is two.
         const bool crlf = data[i] == '\r' && i + 1 < size && data[i + 1] == '\n';
         data[i] = '\0';
+        if (crlf) data[i + 1] = '\0';
         start = i + (crlf ? 2 : 1);
     }
     if (!FEntries.empty()) FData.append(Padding, '\0');
@@ -398,10 +399,11 @@ void TLangWordList::SortEntries() {
                        [&](TOffset a, TOffset b) { return lessFrom(a, b, 0); }))
         return;
 
-    // The first four bytes, as ranks in collation order, decide most
-    // comparisons without touching the text. The end of a word has rank 0,
-    // below every byte, so a word sorts before its extensions; equal keys
-    // fall back to the text.
+    // Words are sorted eight bytes at a time, as ranks in collation order: a
+    // plain sort of 64-bit keys touches no text. Then each run of equal keys
+    // whose words go on is sorted by their next eight bytes. The end of a
+    // word has rank 0, below every byte, so a word sorts before its
+    // extensions.
     std::array<unsigned char, 256> byRank;
     for (int b = 0; b < 256; ++b)
         byRank[b] = static_cast<unsigned char>(b);
@@ -410,35 +412,61 @@ void TLangWordList::SortEntries() {
     std::array<std::uint64_t, 256> rank;
     for (int r = 0; r < 256; ++r)
         rank[byRank[r]] = static_cast<std::uint64_t>(r);
-
-    // Key in the high half, offset in the low half.
-    std::vector<std::uint64_t> keyed;
-    keyed.reserve(FEntries.size());
-    for (const TOffset e : FEntries) {
-        const unsigned char* p = d + e;
+    auto keyAt = [&](TOffset e, std::size_t depth) {
+        const unsigned char* p = d + e + depth;
         std::uint64_t key = 0;
         std::size_t i = 0;
-        for (; i < 4 && p[i] != 0; ++i)
+        for (; i < 8 && p[i] != 0; ++i)
             key = (key << 8) | rank[p[i]];
-        key <<= 8 * (4 - i);
-        keyed.push_back((key << 32) | e);
+        // A word that ended early is padded with the end's rank, 0.
+        return i == 0 ? 0 : i == 8 ? key : key << (8 * (8 - i));
+    };
+
+    struct TKeyed {
+        std::uint64_t Key;
+        TOffset Offset;
+    };
+    std::vector<TKeyed> keyed;
+    keyed.reserve(FEntries.size());
+    for (const TOffset e : FEntries)
+        keyed.push_back({keyAt(e, 0), e});
+    FEntries.clear();
+    struct TRun {
+        std::size_t First;
+        std::size_t Last;
+        std::size_t Depth;
+    };
+    // Runs still to sort; a stack, as equal long lines may nest deeply.
+    std::vector<TRun> runs{{0, keyed.size(), 0}};
+    while (!runs.empty()) {
+        const TRun run = runs.back();
+        runs.pop_back();
+        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(run.First),
+                  keyed.begin() + static_cast<std::ptrdiff_t>(run.Last),
+                  [](const TKeyed& a, const TKeyed& b) { return a.Key < b.Key; });
+        for (std::size_t i = run.First; i < run.Last;) {
+            const std::uint64_t key = keyed[i].Key;
+            std::size_t j = i + 1;
+            while (j < run.Last && keyed[j].Key == key)
+                ++j;
+            // A key whose last byte is the end holds whole, equal words.
+            if (j - i > 1 && (key & 0xFF) != 0) {
+                for (std::size_t k = i; k < j; ++k)
+                    keyed[k].Key = keyAt(keyed[k].Offset, run.Depth + 8);
+                runs.push_back({i, j, run.Depth + 8});
+            }
+            i = j;
+        }
     }
-    // Introsort: O(n log n) with bounded depth whatever the file's order.
-    std::sort(keyed.begin(), keyed.end(), [&](std::uint64_t a, std::uint64_t b) {
-        if ((a ^ b) >> 32) return a < b;
-        // Equal keys: the same first four bytes, or the same shorter word.
-        if (((a >> 32) & 0xFF) == 0) return false;
-        return lessFrom(static_cast<TOffset>(a), static_cast<TOffset>(b), 4);
-    });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        FEntries[i] = static_cast<TOffset>(keyed[i]);
+    for (const TKeyed& k : keyed)
+        FEntries.push_back(k.Offset);
 }
 
 std::size_t TLangWordList::HomeSlot(std::uint64_t hash) const {
     return static_cast<std::size_t>(((hash >> 32) * FSlots.size()) >> 32);
 }
 
-void TLangWordList::BuildIndex() {
+void TLangWordList::BuildIndex(bool fromText) {
     // Every offset is below FData.size(), and that fits the offset field,
     // so no slot ever reads as empty.
     FOffsetBits = std::max(1u, static_cast<unsigned>(std::bit_width(FData.size())));
@@ -447,17 +475,51 @@ void TLangWordList::BuildIndex() {
     FIndexed = 0;
     const char* d = FData.data();
     // Short words first: they are the frequent ones in a text, and the
-    // first inserted sit nearest their home slots.
+    // first inserted sit nearest their home slots. The empty word is known
+    // without the index.
     for (const bool shortWords : {true, false}) {
+        if (fromText) {
+            // Freshly loaded, FData holds exactly the entries, each ended by
+            // a NUL (a line end of CR LF by two): read in file order, which
+            // keeps the reads sequential whatever the sort did.
+            const std::size_t size = FData.size();
+            for (std::size_t i = 0; i < size;) {
+                if (d[i] == 0) {
+                    ++i;
+                    continue;
+                }
+                const std::size_t n = std::strlen(d + i);
+                if ((n <= ShortWord) == shortWords) IndexInsertNew(static_cast<TOffset>(i), n);
+                i += n;
+            }
+            continue;
+        }
         for (std::size_t k = 0; k < FEntries.size(); ++k) {
             const char* e = d + FEntries[k];
             const std::size_t n = std::strlen(e);
-            if ((n <= ShortWord) != shortWords) continue;
+            if (n == 0 || (n <= ShortWord) != shortWords) continue;
             // Equal entries lie together; the index holds each word once.
             if (k > 0 && std::strcmp(d + FEntries[k - 1], e) == 0) continue;
             IndexInsert(FEntries[k], HashBytes(EntryBytes(FEntries[k]), n));
         }
     }
+}
+
+void TLangWordList::IndexInsertNew(TOffset offset, std::size_t n) {
+    const unsigned char* p = EntryBytes(offset);
+    const TLookupKey key = LookupKey(p, n);
+    const auto tag = static_cast<std::uint32_t>(key.Hash << FOffsetBits);
+    const auto high = static_cast<std::uint32_t>(~0ull << FOffsetBits);
+    std::size_t i = HomeSlot(key.Hash);
+    for (;;) {
+        const std::uint32_t slot = FSlots[i];
+        if (slot == EmptySlot) break;
+        // A duplicate line: the word is in already.
+        if (((slot ^ tag) & high) == 0 && SameBytes(EntryBytes(slot & ~high), p, n, key)) return;
+        if (++i == FSlots.size()) i = 0;
+    }
+    FSlots[i] = tag | offset;
+    ++FIndexed;
 }
 
 void TLangWordList::IndexInsert(TOffset offset, std::uint64_t hash) {
@@ -605,7 +667,7 @@ int TLangWordList::Add(const std::string& s) {
     // Grow the index (or widen its offsets) before it gets crowded.
     if (static_cast<unsigned>(std::bit_width(FData.size())) > FOffsetBits ||
         (FIndexed + 1) * 10 > FSlots.size() * 8)
-        BuildIndex();
+        BuildIndex(false);
     else
         IndexInsert(offset, HashBytes(Bytes(s), s.size()));
     return index;

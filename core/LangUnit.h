@@ -110,8 +110,11 @@ private:
     // FOffsetBits bits and, above them, as many bits of the entry's hash as
     // fit, so most probes never touch the words. Kept in step with Add and
     // Delete; it answers exactly as Find and a byte comparison would.
-    void BuildIndex();
+    // From the entries, or (just after loading) from the text itself.
+    void BuildIndex(bool fromText);
     void IndexInsert(TOffset offset, std::uint64_t hash);
+    // Inserts the n bytes at offset unless an equal word is in already.
+    void IndexInsertNew(TOffset offset, std::size_t n);
     void IndexRemove(TOffset offset);
     std::size_t HomeSlot(std::uint64_t hash) const;
 
