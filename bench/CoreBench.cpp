@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -159,22 +160,31 @@ void RunCheck(benchmark::State& state, const std::string& text, TContains contai
     state.counters["unknown"] = static_cast<double>(unknown);
 }
 
-// The lookups alone, over the text's words taken out beforehand.
+// The lookups alone, in the order of the text's words, which are taken out
+// beforehand: each distinct word once, and the text as indexes into them,
+// so the loop reads little besides the lookups' own memory.
 template <class TContains>
 void RunContains(benchmark::State& state, const std::string& text, TContains contains) {
     const std::string& t = Text(text);
     const auto letter = LetterTable(*Dictionary(text).Lang);
-    std::vector<std::string> words;
+    std::vector<std::string> distinct;
+    std::unordered_map<std::string, std::uint32_t> number;
+    std::vector<std::uint32_t> sequence;
     std::string word;
-    ForEachWord(t, letter, word, [&](const std::string& w) { words.push_back(w); });
+    ForEachWord(t, letter, word, [&](const std::string& w) {
+        auto it = number.try_emplace(w, static_cast<std::uint32_t>(distinct.size())).first;
+        if (it->second == distinct.size()) distinct.push_back(w);
+        sequence.push_back(it->second);
+    });
     std::size_t unknown = 0;
     for (auto _ : state) {
         unknown = 0;
-        for (const std::string& w : words)
-            unknown += contains(w) ? 0 : 1;
+        for (const std::uint32_t k : sequence)
+            unknown += contains(distinct[k]) ? 0 : 1;
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * words.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * sequence.size()));
     state.counters["unknown"] = static_cast<double>(unknown);
+    state.counters["distinct"] = static_cast<double>(distinct.size());
 }
 
 template <class TSet> struct TBaselineFor {
@@ -247,7 +257,11 @@ void Scan(benchmark::State& state) {
         }
         ++i;
     }
-    TFakeCheckHost host;
+    // The window's clipboard holds one copy of the text; the fake's record
+    // of every write is for the tests.
+    struct TScanHost : TFakeCheckHost {
+        void CopyToClipboard() override { Clipboard = SelText(); }
+    } host;
     host.EditorText = text;
     host.Language = d.Lang.get();
     host.WordList = const_cast<TLangWordList*>(&list);

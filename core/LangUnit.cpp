@@ -470,8 +470,8 @@ void TLangWordList::BuildIndex(bool fromText) {
     // Every offset is below FData.size(), and that fits the offset field,
     // so no slot ever reads as empty.
     FOffsetBits = std::max(1u, static_cast<unsigned>(std::bit_width(FData.size())));
-    // A load of at most 0.7 keeps a miss to a few neighbouring slots.
-    FSlots.assign(std::max<std::size_t>(FEntries.size() * 10 / 7 + 1, 8), EmptySlot);
+    // A load of at most 0.75 keeps a miss to a few neighbouring slots.
+    FSlots.assign(std::max<std::size_t>(FEntries.size() * 4 / 3 + 1, 8), EmptySlot);
     FIndexed = 0;
     const char* d = FData.data();
     // Short words first: they are the frequent ones in a text, and the
