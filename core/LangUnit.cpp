@@ -39,7 +39,6 @@ const std::size_t FormBufferSize = 64;
 
 auto SameByte = [](std::size_t, unsigned char c) { return c; };
 
-// A hash of the bytes form(i, p[i]), eight at a time.
 // Reads a whole file, with room after it for a NUL and the padding, so they
 // never move the text. False when the file cannot be read.
 bool ReadDictionary(const std::string& path, std::string& data) {
@@ -65,6 +64,7 @@ bool ReadDictionary(const std::string& path, std::string& data) {
     return ok;
 }
 
+// A hash of the bytes form(i, p[i]), eight at a time.
 template <class TForm> std::uint64_t HashForm(const unsigned char* p, std::size_t n, TForm form) {
     const std::uint64_t mul = 0x9E3779B97F4A7C15ull;
     std::uint64_t h = (n + 1) * mul;

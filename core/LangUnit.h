@@ -61,7 +61,8 @@ class TLangWordList : public TLargeStringList {
 public:
     // Loads and sorts Lang.DicFile (a missing file gives an empty list).
     // Throws EFileError "Cannot open file <path>" when the file exists but
-    // cannot be read; no list then exists and nothing is written.
+    // cannot be read (or holds 4 GiB or more); no list then exists and
+    // nothing is written.
     // With writeBack false the file is never written (tools that only read).
     explicit TLangWordList(const TLanguage& lang, bool writeBack = true);
     // Writes back (unless WriteBack already did so since the last change);
@@ -90,27 +91,29 @@ private:
     // An entry is the offset of its first byte in FData. Every entry ends
     // with a NUL there (the line end, overwritten in place; added words are
     // appended with one), and none holds a NUL, since a NUL ends the file's
-    // text. So loading keeps the file's bytes and allocates nothing per line.
+    // text; eight more NULs pad the end, so a word can be read eight bytes at
+    // a time. Loading keeps the file's bytes and allocates nothing per line.
     using TOffset = std::uint32_t;
 
     void LoadText();
     void SortEntries();
-    // Find and the identity test for a form of s whose byte i is form(i, s[i]),
-    // so Contains tests lower-case and capitalised forms without building them.
+    // Find for a form of s whose byte i is form(i, s[i]).
     template <class TForm> int FindForm(const std::string& s, TForm form) const;
-    template <class TForm> bool IndexHas(const unsigned char* p, std::size_t n, TForm form) const;
+    // Whether the index holds p[0..n), or its form whose byte i is
+    // form(i, p[i]) (the case forms of words too long to build on the stack).
     bool IndexHasBytes(const unsigned char* p, std::size_t n) const;
+    template <class TForm> bool IndexHas(const unsigned char* p, std::size_t n, TForm form) const;
     bool IsEntry(TOffset offset, const std::string& s) const;
     const unsigned char* EntryBytes(TOffset offset) const {
         return reinterpret_cast<const unsigned char*>(FData.data()) + offset;
     }
 
-    // The hash index of the distinct entries, for Contains: open addressing
-    // with linear probing. A slot holds an entry's offset in its low
-    // FOffsetBits bits and, above them, as many bits of the entry's hash as
-    // fit, so most probes never touch the words. Kept in step with Add and
-    // Delete; it answers exactly as Find and a byte comparison would.
-    // From the entries, or (just after loading) from the text itself.
+    // The hash index of the distinct non-empty entries, for Contains: open
+    // addressing with linear probing. A slot holds an entry's offset in its
+    // low FOffsetBits bits and, above them, as many bits of the entry's hash
+    // as fit, so most probes never touch the words. Kept in step with Add
+    // and Delete; it answers exactly as Find and a byte comparison would.
+    // Built from the entries, or (just after loading) from the text itself.
     void BuildIndex(bool fromText);
     void IndexInsert(TOffset offset, std::uint64_t hash);
     // Inserts the n bytes at offset unless an equal word is in already.
