@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth xclip xdotool imagemagick x11-utils
   wbulgarian wamerican wpolish wukrainian
-  hunspell aspell aspell-en
+  hunspell aspell aspell-en time
 )
 
 missing=()
