@@ -36,6 +36,10 @@ std::string Items(const TBibleComboBox& box) {
 
 int FuzzHistoryList(const std::uint8_t* data, std::size_t size) {
     EnsureApplication();
+    // No event loop runs here; objects the widgets leave for later deletion go now.
+    struct TDeferredDeletes {
+        ~TDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    } deferredDeletes;
     const std::string file(reinterpret_cast<const char*>(data), size);
     const std::string path = FuzzFolder() + "/history.txt";
     WriteFuzzFile(path, file);
