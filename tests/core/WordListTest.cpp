@@ -502,3 +502,67 @@ TEST_F(WordListTest, MillionLinesInAdversarialOrderSortWithoutCrash) {
 }
 
 } // namespace
+
+namespace {
+
+// What Contains must answer, from the entries alone: the word itself, its
+// lower-case form or its capitalised form is an entry, byte for byte.
+bool ModelContains(const std::vector<std::string>& entries, const TLanguage& lang,
+                   const std::string& s) {
+    if (s.empty()) return true;
+    const std::string lower = lang.ToLower(s);
+    const std::string capital = lang.ToUpper(s.substr(0, 1)) + lower.substr(1);
+    for (const std::string& form : {s, lower, capital})
+        if (std::find(entries.begin(), entries.end(), form) != entries.end()) return true;
+    return false;
+}
+
+TEST_F(WordListTest, ContainsFollowsAddAndDeleteOfDuplicates) {
+    auto list = ListOf("same\nsame\nother\n");
+    ASSERT_EQ(3, list->GetCount());
+    list->Delete(list->Find("same"));
+    EXPECT_TRUE(list->Contains("same")) << "an identical entry is still there";
+    list->Delete(list->Find("same"));
+    EXPECT_FALSE(list->Contains("same"));
+    EXPECT_GE(list->Add("same"), 0);
+    EXPECT_TRUE(list->Contains("Same"));
+    EXPECT_FALSE(list->Contains(std::string("same\0", 5)));
+    EXPECT_FALSE(list->Contains(std::string("sa\0me", 5)));
+}
+
+// Random adds and deletes, with long shared beginnings and enough words to
+// grow any index several times, against the model above.
+TEST_F(WordListTest, ContainsAgreesWithTheEntriesUnderRandomEdits) {
+    auto list = ListOf("prefixprefixa\nPrefixprefixb\nPREFIXPREFIXC\n");
+    std::mt19937 random(20261214);
+    auto word = [&random] {
+        static const std::string stems[] = {"", "prefixprefix", "Prefixprefix", "ab", "AB"};
+        std::string w = stems[random() % 5];
+        for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n)
+            w.push_back(static_cast<char>((random() % 2 ? 'a' : 'A') + random() % 3));
+        return w;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        if (random() % 3 == 0 && list->GetCount() > 0)
+            list->Delete(static_cast<int>(random() % static_cast<unsigned>(list->GetCount())));
+        else
+            list->Add(word());
+        if (step % 500 == 0) {
+            const std::vector<std::string> entries = Entries(*list);
+            for (int probe = 0; probe < 200; ++probe) {
+                const std::string w = word();
+                ASSERT_EQ(ModelContains(entries, *FLang, w), list->Contains(w))
+                    << w << " at step " << step;
+            }
+        }
+    }
+    const std::vector<std::string> entries = Entries(*list);
+    for (const std::string& e : entries)
+        ASSERT_TRUE(list->Contains(e)) << e;
+    EXPECT_TRUE(
+        std::is_sorted(entries.begin(), entries.end(), [this](const auto& a, const auto& b) {
+            return FLang->CompareWords(a, b) < 0;
+        }));
+}
+
+} // namespace
