@@ -5,8 +5,11 @@
 . "$(dirname "$0")/lib.sh"
 
 printf '[MainWindow]\r\nLanguage=English\r\n' >"$APP/lexora.ini"
-# 911,805 lines of 23 bytes: 20 MiB, then the unknown word.
-{ yes 'the cat sat on the mat' || true; } | head -n 911805 >"$WORK/huge.txt"
+# 9,118 paragraphs of 2,300 bytes: 20 MiB, then the unknown word. (As many
+# short lines take minutes under AddressSanitizer, which pays for every one of
+# the editor's per-paragraph allocations.)
+paragraph="$(printf 'the cat sat on the mat %.0s' {1..99})the cat sat on the mat"
+{ yes "$paragraph" || true; } | head -n 9118 >"$WORK/huge.txt"
 printf 'Zqxvhuge.' >>"$WORK/huge.txt"
 # Reads only the start of the clipboard: polling 20 MB would load the X server.
 wait_clip_start() {
