@@ -232,6 +232,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormClose() {
     FClosed = true;
+    // A termination request may close the window under an open dialog of a
+    // check; that check must not go on without its word list.
+    FCheck.Abandon();
     // The settings writes may fail (read-only medium); the close goes on, and
     // leaving the clipboard chain and writing the dictionary never depend on them.
     std::string settingsError;

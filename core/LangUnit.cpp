@@ -8,8 +8,11 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 std::string UpLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -43,8 +46,21 @@ auto SameByte = [](std::size_t, unsigned char c) { return c; };
 // never move the text. False when the file cannot be read.
 bool ReadDictionary(const std::string& path, std::string& data) {
     data.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    // Only a regular file is a dictionary: a FIFO would block the start and a
+    // device would never end (or be replaced by the write-back).
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        close(fd);
+        return false;
+    }
     std::error_code ec;
     const std::uintmax_t hint = std::filesystem::file_size(path, ec);
     std::size_t capacity = ec ? 1 << 16 : static_cast<std::size_t>(hint) + 1;

@@ -162,3 +162,8 @@ void TTextCheck::RichEdit1MouseDown(bool leftButton) {
     FHost.SetSelLength(i < j ? j - i - 1 : 0);
     FHost.SetBrowserText(FHost.SelText());
 }
+
+void TTextCheck::Abandon() {
+    ++FScanCount;
+    FChecking = false;
+}

@@ -101,6 +101,9 @@ public:
     void ReplaceClick();
     // Selects the run of letters before the caret and shows it in the browser.
     void RichEdit1MouseDown(bool leftButton);
+    // The window is closing: a command still waiting in a modal dialog stops
+    // there instead of going on.
+    void Abandon();
 
     bool FChecking = false;
     // 1-based positions into CheckText.

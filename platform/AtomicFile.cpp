@@ -67,6 +67,13 @@ bool ReplaceFileContents(const std::string& path, std::string_view data, std::st
         return false;
     }
     struct stat old;
+    // Replacing a device, FIFO or folder with a plain file would destroy it.
+    if (stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+        close(fd);
+        unlink(tempName.data());
+        error = std::strerror(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+        return false;
+    }
     mode_t mode = 0666 & ~[] {
         mode_t mask = umask(0);
         umask(mask);
@@ -100,17 +107,19 @@ bool ReplaceFileContents(const std::string& path, std::string_view data, std::st
 
 bool ReadWholeFile(const std::string& path, std::string& data, std::string& error) {
     data.clear();
-    int fd = open(path.c_str(), O_RDONLY);
+    // Only regular files: a FIFO would block and a device never end.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        error = std::strerror(EISDIR);
+        error = std::strerror(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
         return false;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Read straight into the string; a file that grows meanwhile is read on.
     size_t size = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
     data.resize(size + 1);

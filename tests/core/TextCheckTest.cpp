@@ -510,4 +510,17 @@ TEST_F(TextCheckTest, NewCheckStartedDuringTheCaseDialogIsNotSkipped) {
     EXPECT_EQ("zz@0+2", Stop());
 }
 
+TEST_F(TextCheckTest, WindowClosedDuringTheCaseDialogStopsTheCommand) {
+    TLanguage::SetCaseChooser([&](const std::array<std::string, 3>&) {
+        FCheck.Abandon();
+        return std::string();
+    });
+    Start("Xyz rr");
+    const std::size_t writes = FHost.ClipboardWrites.size();
+    FCheck.AddClick();
+    EXPECT_EQ("Xyz@0+3", Stop());
+    EXPECT_EQ(writes, FHost.ClipboardWrites.size());
+    EXPECT_FALSE(FCheck.FChecking);
+}
+
 } // namespace

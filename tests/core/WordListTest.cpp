@@ -566,3 +566,18 @@ TEST_F(WordListTest, ContainsAgreesWithTheEntriesUnderRandomEdits) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WordListTest, FifoOrDeviceIsRefusedAndNeverReplaced) {
+    const std::string fifo = FDir.File("words.fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SetDicFile(path);
+        FLang = std::make_unique<TLanguage>("Test");
+        EXPECT_EQ(0, ExpectCannotOpen(*FLang, path)) << path;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+} // namespace

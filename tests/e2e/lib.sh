@@ -19,7 +19,7 @@ cleanup() {
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
     kill -KILL "$APP_PID" 2>/dev/null || true
   fi
-  pkill -f "xclip -selection clipboard" 2>/dev/null || true
+  # The xclip holders end with this test's X server.
   rm -rf "$WORK"
 }
 trap cleanup EXIT

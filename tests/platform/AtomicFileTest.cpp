@@ -67,3 +67,22 @@ TEST(AtomicFile, ReadWholeFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A dictionary path that names a FIFO or a device must neither block the
+// reader nor be replaced by a plain file.
+TEST(AtomicFile, NonRegularFilesAreNeitherReadNorReplaced) {
+    TTempDir dir;
+    std::string fifo = dir.File("words.fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    std::string data, error;
+    EXPECT_FALSE(ReadWholeFile(fifo, data, error));
+    EXPECT_FALSE(ReplaceFileContents(fifo, "x", error));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_FALSE(ReadWholeFile("/dev/zero", data, error));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.Path),
+                               std::filesystem::directory_iterator()));
+}
+
+} // namespace
