@@ -164,12 +164,8 @@ void TForm1::LanguageItemClick(const std::string& name) {
 void TForm1::FreeWordList() {
     if (!FWordList) return;
     LargeListBox1->SetList(nullptr);
-    std::unique_ptr<TLangWordList> list = std::move(FWordList);
-    try {
-        list->WriteBack();
-    } catch (const EFileError& e) {
-        ShowError(e.what());
-    }
+    SaveDictionary();
+    FWordList.reset();
 }
 
 void TForm1::SaveDictionary() {
