@@ -10,6 +10,7 @@
 #include "platform/qt/HelpViewer.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/RichEditAdapter.h"
+#include "settings/FileLocations.h"
 #include "settings/Transl.h"
 
 #include <QAction>
@@ -148,7 +149,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::BuildLanguageMenu() {
-    TMyIniFile languages(AppDir + "Languages.ini");
+    TMyIniFile languages(DataFileToRead("Languages.ini"));
     languages.ReadSections(FSections);
     for (const std::string& name : FSections) {
         if (!name.empty() && name[0] == '$') continue;
@@ -314,7 +315,7 @@ void TForm1::ReplaceClick() {
 
 void TForm1::HelpClick() {
     try {
-        if (!FHelp) FHelp = new THelpViewer(AppDir, this);
+        if (!FHelp) FHelp = new THelpViewer(ShippedDataDir(), this);
         FHelp->ShowTopic(HelpFile, "Main");
     } catch (const EFileError& e) {
         ShowError(e.what());

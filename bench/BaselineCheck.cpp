@@ -78,7 +78,6 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     InitMyIniFile(std::string(argv[2]) + "/baseline-check");
     TLanguage lang(argv[3]);
-    if (!lang.DicFile.empty() && lang.DicFile[0] != '/') lang.DicFile = AppDir + lang.DicFile;
     std::string words;
     std::string error;
     if (!ReadWholeFile(lang.DicFile, words, error)) {

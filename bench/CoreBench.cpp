@@ -49,7 +49,7 @@ const TDictionary& Dictionary(const std::string& name) {
     TDictionary d;
     const std::string language = name.substr(0, name.find('-'));
     d.Lang = std::make_unique<TLanguage>(language == "Generated2M" ? "English" : language);
-    const std::string shipped = StageDir() + "/" + d.Lang->DicFile;
+    const std::string shipped = d.Lang->DicFile;
     if (language == "Generated2M") {
         d.Path = ScratchDir() + "/Generated2M.dic";
         WriteBytes(d.Path, GeneratedWordList(2000000, 11));
@@ -119,6 +119,7 @@ void WriteBack(benchmark::State& state, const std::string& name) {
     const TDictionary& d = Dictionary(name);
     TLanguage lang = *d.Lang;
     lang.DicFile = ScratchDir() + "/" + name + "-written.dic";
+    lang.DicSaveFile = lang.DicFile;
     std::filesystem::copy_file(d.Path, lang.DicFile,
                                std::filesystem::copy_options::overwrite_existing);
     TLangWordList list(lang);

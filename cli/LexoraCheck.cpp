@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileError.h"
 #include "platform/ProgramFile.h"
+#include "settings/FileLocations.h"
 #include "settings/MyIniFile.h"
 
 #include <cerrno>
@@ -215,18 +216,15 @@ int Run(int argc, char** argv) {
     if (program.empty()) program = argv[0];
     InitMyIniFile(program);
     if (!haveLanguage)
-        language =
-            TMyIniFile(AppDir + "lexora.ini").ReadString("MainWindow", "Language", "Bulgarian");
-    const std::string languagesFile = AppDir + "Languages.ini";
+        language = TMyIniFile(ConfigDir() + "lexora.ini")
+                       .ReadString("MainWindow", "Language", "Bulgarian");
+    const std::string languagesFile = DataFileToRead("Languages.ini");
     if (!HasSection(languagesFile, language)) {
         Fail("no language \"" + language + "\" in " + languagesFile);
         return 2;
     }
 
     TLanguage lang(language);
-    // The window runs in the program folder; the checker keeps the caller's
-    // folder for its files, so a relative dictionary path is taken from AppDir.
-    if (!lang.DicFile.empty() && lang.DicFile[0] != '/') lang.DicFile = AppDir + lang.DicFile;
     std::unique_ptr<TLangWordList> list;
     try {
         list = std::make_unique<TLangWordList>(lang, false);

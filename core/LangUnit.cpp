@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
+#include "settings/FileLocations.h"
 #include "settings/MyIniFile.h"
 
 #include <algorithm>
@@ -213,9 +214,13 @@ TLanguage::TLanguage(const std::string& name) {
 }
 
 void TLanguage::Load(const std::string& name) {
-    TMyIniFile ini(AppDir + "Languages.ini");
+    TMyIniFile ini(DataFileToRead("Languages.ini"));
     Name = name;
-    DicFile = ini.ReadString(Name, "DicFile", "");
+    // A relative dictionary name lies in the data folder, wherever the
+    // program was started from.
+    const std::string dicName = ini.ReadString(Name, "DicFile", "");
+    DicFile = dicName.empty() ? dicName : DataFileToRead(dicName);
+    DicSaveFile = dicName.empty() ? dicName : DataFileToWrite(dicName);
     CharSet = static_cast<std::uint8_t>(ini.ReadInteger(Name, "CharSet", 1) & 0xFF);
     UpLetters = ini.ReadString(Name, "UpLetters", UpLetters);
     LoLetters = ini.ReadString(Name, "LoLetters", LoLetters);
@@ -754,8 +759,16 @@ void TLangWordList::WriteBack() {
         out.append(d + e);
         out += "\r\n";
     }
+    // The first write of an installed copy makes the user's data folder;
+    // any other missing folder is an error, as in a portable copy.
+    const std::string userData = UserDataDir();
+    if (InstalledLayout() && Lang.DicSaveFile.starts_with(userData)) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(Lang.DicSaveFile).parent_path(),
+                                            ec);
+    }
     std::string error;
-    if (!ReplaceFileContents(Lang.DicFile, out, error))
-        throw EFileError(FormatFileMessage("Cannot create file %s", Lang.DicFile));
+    if (!ReplaceFileContents(Lang.DicSaveFile, out, error))
+        throw EFileError(FormatFileMessage("Cannot create file %s", Lang.DicSaveFile));
     FSaved = true;
 }

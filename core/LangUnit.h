@@ -20,7 +20,7 @@ extern std::string LoLetters;
 using TCaseChooser = std::function<std::string(const std::array<std::string, 3>& forms)>;
 
 // One language: letters, case maps and collation, read from its section of
-// AppDir + "Languages.ini". Immutable after construction.
+// DataFileToRead("Languages.ini"). Immutable after construction.
 class TLanguage {
 public:
     explicit TLanguage(const std::string& name);
@@ -42,7 +42,11 @@ public:
     std::uint8_t CharSet = 1;
     std::bitset<256> Letters;
     std::string Name;
+    // Where the dictionary is read from and where it is written; the same
+    // file in a portable copy. An installed copy reads the user's copy when
+    // there is one, else the shipped one, and writes the user's copy.
     std::string DicFile;
+    std::string DicSaveFile;
     std::array<std::int32_t, 256> Weights{};
     std::array<unsigned char, 256> LoMap{};
     std::array<unsigned char, 256> UpMap{};
@@ -80,9 +84,9 @@ public:
     // Out-of-range indexes are ignored.
     virtual void Delete(int index);
 
-    // Writes every entry, each followed by CR LF, replacing the file
-    // atomically. Throws EFileError "Cannot create file <path>" and leaves the
-    // old file intact on failure.
+    // Writes every entry, each followed by CR LF, replacing Lang.DicSaveFile
+    // atomically (its folder is made when missing). Throws EFileError "Cannot create file <path>"
+    // and leaves the old file intact on failure.
     void WriteBack();
 
     const TLanguage& Lang;

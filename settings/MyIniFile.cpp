@@ -1,8 +1,10 @@
 #include "settings/MyIniFile.h"
 
 #include "platform/ProgramFile.h"
+#include "settings/FileLocations.h"
 
 #include <algorithm>
+#include <filesystem>
 
 std::string AppDir;
 bool RunFromCD = false;
@@ -26,10 +28,18 @@ std::string SettingsFileNameOf(const std::string& programFile) {
 }
 
 namespace {
+
 std::string SettingsProgramFile;
+
+// The program's settings file lies in its settings folder.
+std::string SettingsFile() {
+    const std::string name = SettingsFileNameOf(SettingsProgramFile);
+    return ConfigDir() + name.substr(name.rfind('/') + 1);
 }
 
-TMyIniFile::TMyIniFile() : TIniFile(SettingsFileNameOf(SettingsProgramFile)) {
+} // namespace
+
+TMyIniFile::TMyIniFile() : TIniFile(SettingsFile()) {
     UpdateFile();
 }
 
@@ -37,7 +47,15 @@ void InitMyIniFile(const std::string& programFile) {
     DoneMyIniFile();
     SettingsProgramFile = programFile;
     AppDir = FolderOf(programFile);
-    RunFromCD = !AppDir.empty() && IsOnReadOnlyMedium(AppDir);
+    // An installed copy writes only to the user's folders, so a read-only
+    // program folder does not matter there; the settings folder is made now,
+    // so the first write finds it (a failure shows at that write).
+    const bool installed = InstalledLayout();
+    RunFromCD = !installed && !AppDir.empty() && IsOnReadOnlyMedium(AppDir);
+    if (installed) {
+        std::error_code ec;
+        std::filesystem::create_directories(ConfigDir(), ec);
+    }
     Settings = new TMyIniFile();
 }
 

@@ -23,7 +23,7 @@ public:
 
 class TMyIniFile : public TIniFile {
 public:
-    // The settings file of the running program: AppDir + program name + ".ini".
+    // The settings file of the running program: ConfigDir() + program name + ".ini".
     TMyIniFile();
     explicit TMyIniFile(const std::string& fileName) : TIniFile(fileName) {}
 

@@ -1,5 +1,6 @@
 #include "settings/Transl.h"
 
+#include "settings/FileLocations.h"
 #include "settings/MyIniFile.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ int CompareKeys(std::string_view a, std::string_view b) {
 } // namespace
 
 void LoadTranslation(const std::string& name) {
-    TMyIniFile ini(AppDir + "Translation.ini");
+    TMyIniFile ini(DataFileToRead("Translation.ini"));
     TranslationTable.clear();
     ini.ReadSectionValues(name, TranslationTable);
     std::stable_sort(TranslationTable.begin(), TranslationTable.end(),

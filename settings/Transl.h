@@ -3,7 +3,7 @@
 #include <string>
 
 // The interface texts of the current language, from its section of
-// AppDir + "Translation.ini". Texts are bytes of the language's code page.
+// DataFileToRead("Translation.ini"). Texts are bytes of the language's code page.
 
 // Replaces the whole table with the section of the named language; a missing
 // file or section leaves the table empty.

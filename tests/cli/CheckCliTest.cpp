@@ -239,7 +239,6 @@ protected:
 
     std::string WindowStops(const std::string& language, const std::string& utf8) {
         TLanguage lang(language);
-        lang.DicFile = AppDir + lang.DicFile;
         TLangWordList list(lang, false);
         const TCodePage& codePage = TCodePage::ForCharSet(lang.CharSet);
         TFakeCheckHost host;

@@ -126,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Plain, CompareTest,
 TEST_F(LanguageTest, ReadsTheSectionsKeys) {
     TLanguage plain("Plain");
     EXPECT_EQ("Plain", plain.Name);
-    EXPECT_EQ("words/plain.dic", plain.DicFile);
+    // A relative name lies in the program folder, wherever the program runs.
+    EXPECT_EQ(AppDir + "words/plain.dic", plain.DicFile);
+    EXPECT_EQ(plain.DicFile, plain.DicSaveFile);
     EXPECT_EQ(1, plain.CharSet);
     EXPECT_FALSE(plain.LoFirst);
     EXPECT_FALSE(plain.MixCases);
@@ -135,6 +137,7 @@ TEST_F(LanguageTest, ReadsTheSectionsKeys) {
     EXPECT_TRUE(both.LoFirst);
     EXPECT_TRUE(both.MixCases);
     EXPECT_EQ("", both.DicFile);
+    EXPECT_EQ("", both.DicSaveFile);
 
     TLanguage hidden("$Hidden");
     EXPECT_EQ(238, hidden.CharSet);

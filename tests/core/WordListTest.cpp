@@ -581,3 +581,44 @@ TEST_F(WordListTest, FifoOrDeviceIsRefusedAndNeverReplaced) {
 }
 
 } // namespace
+
+namespace {
+
+// An installed copy: the shipped dictionary is only read; the first write
+// makes the user's copy (and its folders), which later loads read.
+TEST_F(WordListTest, InstalledCopyWritesTheUsersDictionaryAndKeepsTheShippedOne) {
+    const std::string root = FDir.Path() + "/";
+    std::filesystem::create_directories(root + "usr/bin");
+    std::filesystem::create_directories(root + "usr/share/lexora/dic");
+    AppDir = root + "usr/bin/";
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
+
+    const std::string shipped = root + "usr/share/lexora/dic/Test.dic";
+    const std::string user = root + "data/lexora/dic/Test.dic";
+    WriteFile(root + "usr/share/lexora/Languages.ini", "[Test]\r\nDicFile=dic/Test.dic\r\n");
+    WriteFile(shipped, "beta\r\nalpha\r\n");
+    FLang = std::make_unique<TLanguage>("Test");
+    EXPECT_EQ(shipped, FLang->DicFile);
+    EXPECT_EQ(user, FLang->DicSaveFile);
+    {
+        TLangWordList list(*FLang);
+        EXPECT_EQ(2, list.Add("gamma"));
+        list.WriteBack();
+    }
+    EXPECT_EQ("beta\r\nalpha\r\n", ReadFile(shipped));
+    EXPECT_EQ("alpha\r\nbeta\r\ngamma\r\n", ReadFile(user));
+
+    FLang = std::make_unique<TLanguage>("Test");
+    EXPECT_EQ(user, FLang->DicFile);
+    const TLangWordList reloaded(*FLang, false);
+    EXPECT_EQ((std::vector<std::string>{"alpha", "beta", "gamma"}), Entries(reloaded));
+
+    if (saved)
+        setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+} // namespace

@@ -158,7 +158,7 @@ TEST_F(ProgramFolderTest, LanguagesIniWithTenThousandSections) {
     EXPECT_EQ("Lang0", sections.front());
     EXPECT_EQ("Lang9999", sections.back());
     TLanguage last("Lang9999");
-    EXPECT_EQ("lang9999.dic", last.DicFile);
+    EXPECT_EQ(AppDir + "lang9999.dic", last.DicFile);
     EXPECT_EQ(204, last.CharSet);
     EXPECT_TRUE(last.IsWord("Word"));
 }
