@@ -12,7 +12,7 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 }
 
-run_suite build
+run_suite build -DLEXORA_WERROR=ON
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build-asan -DLEXORA_SANITIZE=ON -DLEXORA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  run_suite build-asan -DLEXORA_WERROR=ON -DLEXORA_SANITIZE=ON -DLEXORA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 echo "All tests passed."

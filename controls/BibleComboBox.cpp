@@ -116,7 +116,11 @@ std::string FormatTimeStamp(double value) {
         std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
         char tail[16];
         std::snprintf(tail, sizeof tail, "E%c%04d", all[e + 1], exponent);
-        text = (value < 0 ? "-" : " ") + std::string(all.substr(0, e)) + tail;
+        // Appended piece by piece: "-" + std::string trips a false -Wrestrict
+        // inside std::string with g++ 12 at -O3.
+        text = value < 0 ? "-" : " ";
+        text.append(all.substr(0, e));
+        text += tail;
     }
     if (text.size() < 23) text.insert(0, 23 - text.size(), ' ');
     return text;

@@ -54,8 +54,11 @@ bool ReplaceFileContents(const std::string& path, std::string_view data, std::st
     }
     const std::string target = ResolveLinks(path);
     auto slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    if (folder.empty()) folder = "/";
+    // Built in one expression: assigning "/" afterwards trips a false
+    // -Wrestrict inside std::string with g++ 12 at -O3.
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : target.substr(0, slash);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temp = folder + "/." + name + ".XXXXXX";
 
