@@ -1,18 +1,23 @@
 // lexora-check: lists the words of files (or standard input) that the
-// dictionary of a language lacks, as the window's check would stop at them.
+// dictionary of a language lacks, as the window's check would stop at them;
+// with suggestions, or as a checker behind the ispell pipe protocol.
 
 #include "core/LangUnit.h"
+#include "core/Suggest.h"
 #include "platform/CodePage.h"
 #include "platform/FileError.h"
 #include "platform/ProgramFile.h"
 #include "settings/FileLocations.h"
 #include "settings/MyIniFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,17 +25,28 @@
 namespace {
 
 const char* const Usage =
-    "Usage: lexora-check [-d LANGUAGE] [FILE...]\n"
+    "Usage: lexora-check [-d LANGUAGE] [--suggest] [FILE...]\n"
+    "       lexora-check [-d LANGUAGE] -a\n"
     "Prints the words of the files (or of standard input) that the dictionary of\n"
     "LANGUAGE does not hold, one per line, in order of appearance. Input and output\n"
     "are UTF-8.\n"
     "\n"
     "  -d LANGUAGE  a language (section) of Languages.ini beside the program;\n"
     "               default: the language lexora used last, else Bulgarian\n"
+    "  --suggest    print each word as \"word: suggestion, suggestion, ...\"\n"
+    "  -a           speak the ispell pipe protocol on standard input and output\n"
+    "               (for editors); *WORD and &WORD add to the dictionary, which\n"
+    "               # and the end of the session write back\n"
+    "  -v           print the version banner and exit\n"
     "  -h, --help   print this help and exit\n"
     "\n"
     "A FILE of - is standard input. Exit status: 0 when every word is known,\n"
     "1 when some word is not, 2 on an error.\n";
+
+const char* const Banner =
+    "@(#) International Ispell Version 3.1.20 (but really Lexora " LEXORA_VERSION ")";
+// Options that editors pass to an ispell; they change nothing here.
+const char* const IgnoredOptions[] = {"-B", "-C", "-m", "-S", "-P"};
 
 const std::size_t BlockSize = 1 << 20;
 
@@ -93,8 +109,9 @@ std::size_t CompletePrefix(const char* data, std::size_t size) {
 // a word, and each one the list lacks is reported, in order.
 class TWordScanner {
 public:
-    TWordScanner(const TLanguage& lang, const TLangWordList& list, TWordWriter& writer)
-        : FList(list), FWriter(writer) {
+    using TReport = std::function<void(const std::string& word)>;
+    TWordScanner(const TLanguage& lang, const TLangWordList& list, TReport report)
+        : FList(list), FReport(std::move(report)) {
         for (int b = 0; b < 256; ++b)
             FLetter[b] = lang.IsLetter(static_cast<unsigned char>(b));
     }
@@ -130,13 +147,13 @@ private:
         FInWord = false;
         if (!FList.Contains(FWord)) {
             FFoundUnknown = true;
-            FWriter.Write(FWord);
+            FReport(FWord);
         }
         FWord.clear();
     }
 
     const TLangWordList& FList;
-    TWordWriter& FWriter;
+    TReport FReport;
     bool FLetter[256];
     bool FInWord = false;
     bool FFoundUnknown = false;
@@ -175,6 +192,156 @@ bool CheckFile(const std::string& name, const TCodePage& codePage, TWordScanner&
     return ok;
 }
 
+// Decodes one UTF-8 character at p (n > 0 bytes left): its code point, or
+// U+FFFD for an invalid sequence, which then takes one byte.
+char32_t DecodeUtf8(const unsigned char* p, std::size_t n, std::size_t& length) {
+    const unsigned char b = p[0];
+    length = 1;
+    if (b < 0x80) return b;
+    const std::size_t extra = b >= 0xF5 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : 0;
+    if (extra == 0 || extra >= n) return 0xFFFD;
+    char32_t c = b & (0x3F >> extra);
+    for (std::size_t i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
+        c = c << 6 | (p[i] & 0x3F);
+    }
+    // Overlong forms and surrogates are invalid too.
+    static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
+    length = extra + 1;
+    return c;
+}
+
+// The ispell pipe protocol: a banner, then one answer per input line.
+class TPipeSession {
+public:
+    TPipeSession(const TLanguage& lang, TLangWordList& list, const TCodePage& codePage)
+        : FLang(lang), FList(list), FCodePage(codePage), FSuggester(list) {}
+
+    // False when the output or the dictionary could not be written.
+    bool Run() {
+        Put(std::string(Banner) + "\n");
+        std::string line;
+        while (ReadLine(line)) {
+            Answer(line);
+            if (std::fflush(stdout) != 0) return false;
+        }
+        return !std::ferror(stdout) && FWriteOk;
+    }
+
+private:
+    static bool ReadLine(std::string& line) {
+        line.clear();
+        int c;
+        while ((c = std::getchar()) != EOF && c != '\n')
+            line += static_cast<char>(c);
+        if (c == EOF && line.empty()) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    }
+
+    void Put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+    void Answer(const std::string& line) {
+        if (line.empty()) {
+            Put("\n");
+            return;
+        }
+        const std::string rest = line.substr(1);
+        switch (line[0]) {
+        case '!':
+            FTerse = true;
+            return;
+        case '%':
+            FTerse = false;
+            return;
+        case '*':
+            FList.Add(FCodePage.FromUtf8(rest));
+            return;
+        case '&':
+            FList.Add(FLang.ToLower(FCodePage.FromUtf8(rest)));
+            return;
+        case '@':
+            FAccepted.insert(FCodePage.FromUtf8(rest));
+            return;
+        case '#':
+            Save();
+            return;
+        case '+':
+        case '-':
+        case '~':
+            return;
+        case '^':
+            CheckLine(line, 1);
+            return;
+        default:
+            CheckLine(line, 0);
+        }
+    }
+
+    void Save() {
+        try {
+            FList.WriteBack();
+        } catch (const EFileError& e) {
+            Fail(e.what());
+            FWriteOk = false;
+        }
+    }
+
+    // Checks line from byte from on; offsets count the characters of the
+    // whole line as it came.
+    void CheckLine(const std::string& line, std::size_t from) {
+        // One code-page byte per character, so a byte's index is the
+        // character's offset.
+        std::string bytes;
+        const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+        for (std::size_t i = 0; i < line.size();) {
+            std::size_t length;
+            const char32_t c = DecodeUtf8(p + i, line.size() - i, length);
+            bytes += i < from ? ' ' : FCodePage.Encode(c);
+            i += length;
+        }
+        for (std::size_t i = 0; i < bytes.size();) {
+            if (!FLang.IsLetter(static_cast<unsigned char>(bytes[i]))) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < bytes.size() && FLang.IsLetter(static_cast<unsigned char>(bytes[end])))
+                ++end;
+            Report(bytes.substr(i, end - i), i);
+            i = end;
+        }
+        Put("\n");
+    }
+
+    void Report(const std::string& word, std::size_t offset) {
+        if (FList.Contains(word) || FAccepted.count(word) != 0) {
+            if (!FTerse) Put("*\n");
+            return;
+        }
+        const std::vector<std::string> suggestions = FSuggester.Suggest(word);
+        const std::string utf8 = FCodePage.ToUtf8(word);
+        if (suggestions.empty()) {
+            Put("# " + utf8 + " " + std::to_string(offset) + "\n");
+            return;
+        }
+        std::string out = "& " + utf8 + " " + std::to_string(suggestions.size()) + " " +
+                          std::to_string(offset) + ":";
+        for (std::size_t k = 0; k < suggestions.size(); ++k)
+            out += (k == 0 ? " " : ", ") + FCodePage.ToUtf8(suggestions[k]);
+        Put(out + "\n");
+    }
+
+    const TLanguage& FLang;
+    TLangWordList& FList;
+    const TCodePage& FCodePage;
+    TSuggester FSuggester;
+    std::set<std::string> FAccepted;
+    bool FTerse = false;
+    bool FWriteOk = true;
+};
+
 bool HasSection(const std::string& iniFile, const std::string& name) {
     std::vector<std::string> sections;
     TMyIniFile(iniFile).ReadSections(sections);
@@ -189,10 +356,16 @@ int Run(int argc, char** argv) {
     bool haveLanguage = false;
     std::vector<std::string> files;
     bool options = true;
+    bool pipe = false;
+    bool suggest = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (options && (arg == "-h" || arg == "--help")) {
             std::fputs(Usage, stdout);
+            return 0;
+        }
+        if (options && (arg == "-v" || arg == "-vv")) {
+            std::printf("%s\n", Banner);
             return 0;
         }
         if (options && arg == "--") {
@@ -204,6 +377,13 @@ int Run(int argc, char** argv) {
             }
             language = argv[++i];
             haveLanguage = true;
+        } else if (options && arg == "-a") {
+            pipe = true;
+        } else if (options && arg == "--suggest") {
+            suggest = true;
+        } else if (options && std::find(std::begin(IgnoredOptions), std::end(IgnoredOptions),
+                                        arg) != std::end(IgnoredOptions)) {
+            continue;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             Fail("unknown option " + arg + " (try --help)");
             return 2;
@@ -225,21 +405,51 @@ int Run(int argc, char** argv) {
     }
 
     TLanguage lang(language);
+    if (pipe && !files.empty()) {
+        Fail("-a reads standard input only");
+        return 2;
+    }
     std::unique_ptr<TLangWordList> list;
     try {
-        list = std::make_unique<TLangWordList>(lang, false);
+        // Only the pipe protocol can add words, and writes them back.
+        list = std::make_unique<TLangWordList>(lang, pipe);
     } catch (const EFileError& e) {
         Fail(e.what());
         return 2;
     }
 
     const TCodePage& codePage = TCodePage::ForCharSet(lang.CharSet);
+    if (pipe) {
+        std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+        TPipeSession session(lang, *list, codePage);
+        const bool ok = session.Run();
+        try {
+            list->WriteBack();
+        } catch (const EFileError& e) {
+            Fail(e.what());
+            return 2;
+        }
+        return ok ? 0 : 2;
+    }
     TWordWriter writer(codePage);
+    std::unique_ptr<TSuggester> suggester;
+    if (suggest) suggester = std::make_unique<TSuggester>(*list);
+    auto report = [&](const std::string& word) {
+        if (!suggester) {
+            writer.Write(word);
+            return;
+        }
+        std::string line = word + ":";
+        const std::vector<std::string> suggestions = suggester->Suggest(word);
+        for (std::size_t k = 0; k < suggestions.size(); ++k)
+            line += (k == 0 ? " " : ", ") + suggestions[k];
+        writer.Write(line);
+    };
     if (files.empty()) files.push_back("-");
     bool readOk = true;
     bool unknown = false;
     for (const std::string& file : files) {
-        TWordScanner scanner(lang, *list, writer);
+        TWordScanner scanner(lang, *list, report);
         readOk = CheckFile(file, codePage, scanner) && readOk;
         unknown = unknown || scanner.FoundUnknown();
     }

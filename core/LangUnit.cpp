@@ -691,6 +691,7 @@ int TLangWordList::Add(const std::string& s) {
         BuildIndex(false);
     else
         IndexInsert(offset, HashBytes(Bytes(s), s.size()));
+    if (Observer) Observer->WordAdded(index, s);
     return index;
 }
 
@@ -745,6 +746,7 @@ void TLangWordList::Delete(int index) {
     FEntries.erase(FEntries.begin() + index);
     if (!twin) IndexRemove(offset);
     FSaved = false;
+    if (Observer) Observer->WordDeleted(index);
 }
 
 void TLangWordList::WriteBack() {

@@ -59,6 +59,15 @@ private:
     void Load(const std::string& name);
 };
 
+// Told of each change to a TLangWordList, so that structures built over
+// the list follow it: the index the word took or left.
+class TWordListObserver {
+public:
+    virtual ~TWordListObserver() = default;
+    virtual void WordAdded(int index, const std::string& word) = 0;
+    virtual void WordDeleted(int index) = 0;
+};
+
 // A language's dictionary in memory, sorted by CompareWords. The file is read
 // once at construction and written back when the list is freed.
 class TLangWordList : public TLargeStringList {
@@ -76,6 +85,9 @@ public:
     int GetCount() const override;
     std::string Get(int index) const override;
     int Find(const std::string& s) const override;
+    // The entry at a valid index, NUL-terminated, without a copy; valid
+    // until the next Add or Delete.
+    const char* EntryText(int index) const { return FData.data() + FEntries[index]; }
 
     // Index of the new word, or -1 when it is empty, not a word, or present.
     virtual int Add(const std::string& s);
@@ -90,6 +102,8 @@ public:
     void WriteBack();
 
     const TLanguage& Lang;
+    // At most one; it unregisters itself before it goes.
+    TWordListObserver* Observer = nullptr;
 
 private:
     // An entry is the offset of its first byte in FData. Every entry ends

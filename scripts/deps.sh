@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xclip xdotool imagemagick x11-utils
   wbulgarian wamerican wpolish wukrainian
   hunspell aspell aspell-en time
+  emacs-nox
 )
 
 missing=()

@@ -176,6 +176,70 @@ TEST_F(CheckCliTest, NeverWritesTheDictionaryOrTheSettings) {
     EXPECT_EQ(dictionary, ReadFile(Program->File("english.dic")));
 }
 
+// The pipe protocol on a copy of the English dictionary, which it may write.
+class PipeCliTest : public CheckCliTest {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(Program->File("english.dic"), Program->File("pipe.dic"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::string languages = ReadFile(Program->File("Languages.ini"));
+        if (languages.find("[Pipe]") == std::string::npos)
+            WriteFile(Program->File("Languages.ini"),
+                      languages + "\r\n[Pipe]\r\nDicFile=pipe.dic\r\n");
+    }
+};
+
+TEST_F(PipeCliTest, AnswersEachLineAsIspellDoes) {
+    // Offsets count characters of the line as sent, its leading ^ included.
+    const TRun run = Run({"-d", "Pipe", "-a"}, "The cta sat\n"
+                                               "^Pariss on teh mat\n"
+                                               "\n"
+                                               "!\n"
+                                               "the cta\n"
+                                               "%\n"
+                                               "\xc3\xa9\xc3\xa9 xqzj\r\n"
+                                               "+\n-\n~\n"
+                                               "^*cta\n"
+                                               "@Nasa\n"
+                                               "Nasa nasa\n"
+                                               "*Cow\n"
+                                               "&Owl\n"
+                                               "cow COW owl Owl\n");
+    EXPECT_EQ("@(#) International Ispell Version 3.1.20 (but really Lexora " LEXORA_VERSION ")\n"
+              "*\n& cta 1 4: cat\n*\n\n"
+              "& Pariss 1 1: Paris\n*\n& teh 1 11: the\n*\n\n"
+              "\n"
+              "& cta 1 4: cat\n\n"
+              "# xqzj 3\n\n"
+              "& cta 1 2: cat\n\n"
+              "*\n& nasa 1 5: NASA\n\n"
+              "*\n*\n*\n*\n\n",
+              run.Out);
+    EXPECT_EQ(0, run.Status);
+    EXPECT_EQ("", run.Err);
+}
+
+TEST_F(PipeCliTest, HashWritesTheAddedWordsAndTheEndWritesTheRest) {
+    Run({"-d", "Pipe", "-a"}, "*Cow\n#\n");
+    EXPECT_EQ("Cow\r\nNASA\r\nParis\r\ncat\r\nmat\r\non\r\nsat\r\nthe\r\n",
+              ReadFile(Program->File("pipe.dic")));
+    Run({"-d", "Pipe", "-a"}, "&Owl\n");
+    EXPECT_NE(std::string::npos, ReadFile(Program->File("pipe.dic")).find("\r\nowl\r\n"));
+}
+
+TEST_F(PipeCliTest, VersionBannerForEditorsThatAsk) {
+    const TRun run = Run({"-v"});
+    EXPECT_EQ("@(#) International Ispell Version 3.1.20 (but really Lexora " LEXORA_VERSION ")\n",
+              run.Out);
+    EXPECT_EQ(0, run.Status);
+}
+
+TEST_F(CheckCliTest, SuggestPrintsEachUnknownWordWithItsSuggestions) {
+    const TRun run = Run({"-d", "English", "--suggest"}, "the cta Pariss\nteh xqzj");
+    EXPECT_EQ("cta: cat\nPariss: Paris\nteh: the\nxqzj:\n", run.Out);
+    EXPECT_EQ(1, run.Status);
+}
+
 struct TErrorCase {
     const char* Name;
     std::vector<std::string> Args;
@@ -221,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CheckCliTest, HelpPrintsUsage) {
     const TRun run = Run({"--help"});
     EXPECT_EQ(0, run.Status);
-    EXPECT_EQ(0u, run.Out.find("Usage: lexora-check [-d LANGUAGE] [FILE...]\n"));
+    EXPECT_EQ(0u, run.Out.find("Usage: lexora-check [-d LANGUAGE] [--suggest] [FILE...]\n"));
     EXPECT_EQ(run.Out, Run({"-h"}).Out);
 }
 

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/LangUnit.h"
+
+// Ranked corrections for a word that a word list lacks.
+//
+// The list is sorted, so the entries that share a prefix lie together: the
+// suggester walks it as a trie, computing one row of a weighted edit
+// distance per prefix and leaving every prefix that is already too far from
+// the word. It keeps no structure of its own: a word just added or deleted
+// counts at the next call, the first call costs no build, and the memory it
+// adds is its letter tables (about 70 KB) whatever the size of the list.
+//
+// Costs are in tenths of an edit: a letter left out, added, changed or two
+// letters swapped cost about ten each, less when the change is a doubled or
+// undoubled letter, a vowel for a vowel, a sound-alike, a neighbouring key
+// or a missing accent, more at the first letter. Suggestions are at most two
+// edits away, or the word split in two known words ("alot" -> "a lot").
+//
+// The word's case pattern is kept (Capitalised or UPPER), but only where
+// the list's Contains accepts the form; otherwise the entry is offered as it
+// is. Bytes are those of the language's code page.
+class TSuggester : public TWordListObserver {
+public:
+    // Follows the list's additions until destroyed; the list must outlive it.
+    explicit TSuggester(TLangWordList& list);
+    ~TSuggester() override;
+    TSuggester(const TSuggester&) = delete;
+    TSuggester& operator=(const TSuggester&) = delete;
+
+    // Up to max suggestions, best first; none for the empty word. The first
+    // call lists the trie's large nodes (a pass over the list).
+    std::vector<std::string> Suggest(const std::string& word, std::size_t max = 10);
+
+    void WordAdded(int index, const std::string& word) override;
+    void WordDeleted(int index) override;
+
+private:
+    struct TCandidate {
+        int Cost;
+        int Index;
+        std::string Text;
+    };
+    // A child of a large trie node: the index of its first entry, its own
+    // node when that is large too, and its byte.
+    struct TChild {
+        std::uint32_t Start;
+        std::uint32_t Fork;
+        unsigned char Byte;
+    };
+    // A trie node with many entries below it: its children, in collation
+    // order, are FForkChildren[First, First + Count). A child ends where the
+    // next one starts, the last one where the node ends.
+    struct TFork {
+        std::uint32_t First;
+        std::uint32_t Count;
+    };
+    struct TWalk;
+
+    void BuildForks();
+    template <class TPred> int FirstWhere(int lo, int hi, TPred pred) const;
+    // Computes the row of the prefix extended by byte; whether it is in reach.
+    bool Score(TWalk& walk, std::size_t depth, unsigned char byte) const;
+    void Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint32_t fork) const;
+    void AddCandidate(TWalk& walk, int index, int cost) const;
+    void AddSplits(const std::string& lower, std::vector<TCandidate>& out) const;
+    int SubstitutionCost(unsigned char a, unsigned char b) const { return FSubCost[a][b]; }
+
+    TLangWordList& FList;
+    // Lower-case form of each byte, and the cost of writing b where a is
+    // meant, both in lower case.
+    std::array<unsigned char, 256> FFold{};
+    std::array<std::array<std::uint8_t, 256>, 256> FSubCost{};
+    // The large nodes of the trie, the root last; built at the first call.
+    std::vector<TFork> FForks;
+    std::uint32_t FRoot = 0xFFFFFFFFu;
+    std::vector<TChild> FForkChildren;
+    bool FForksBuilt = false;
+};

@@ -1,0 +1,177 @@
+#include "core/Suggest.h"
+
+#include "TestFiles.h"
+#include "core/LangUnit.h"
+#include "platform/CodePage.h"
+#include "settings/MyIniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Join(const std::vector<std::string>& words) {
+    return ::Join(words, ", ");
+}
+
+// Enough filler that the trie's upper nodes are lists of their own.
+std::string Filler() {
+    std::string text;
+    for (const char* stem : {"bar", "car", "dar", "far", "gar", "har", "star", "tar"}) {
+        for (const char* end : {"", "s", "e", "es", "ed", "ing", "er", "ers", "y", "ish"})
+            text += std::string(stem) + end + "\r\n";
+    }
+    return text;
+}
+
+const char* const EnglishWords = "the\r\nreceive\r\naccommodate\r\ndefinitely\r\nbelieve\r\n"
+                                 "weird\r\noccurrence\r\nseparate\r\nParis\r\nNASA\r\niPhone\r\n"
+                                 "lot\r\na\r\nwould\r\nwhich\r\n";
+
+class SuggestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FSavedAppDir = AppDir;
+        AppDir = FDir.Path() + "/";
+        WriteFile(FDir.File("Languages.ini"),
+                  "[English]\r\nDicFile=" + FDir.File("en.dic") +
+                      "\r\nCharSet=0\r\nUpLetters='ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n"
+                      "LoLetters='abcdefghijklmnopqrstuvwxyz\r\nMixCases=1\r\n"
+                      "[Bulgarian]\r\nDicFile=" +
+                      FDir.File("bg.dic") +
+                      "\r\nCharSet=204\r\nUpLetters=" + Cp1251("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЬЮЯ") +
+                      "\r\nLoLetters=" + Cp1251("абвгдежзийклмнопрстуфхцчшщъьюя") +
+                      "\r\nMixCases=1\r\n");
+    }
+    void TearDown() override { AppDir = FSavedAppDir; }
+
+    static std::string Cp1251(const std::string& utf8) {
+        return TCodePage::Get(1251).FromUtf8(utf8);
+    }
+
+    TLangWordList& Open(const std::string& language, const std::string& file,
+                        const std::string& words) {
+        WriteFile(FDir.File(file), words);
+        FLang = std::make_unique<TLanguage>(language);
+        FList = std::make_unique<TLangWordList>(*FLang, false);
+        return *FList;
+    }
+
+    TTempDir FDir;
+    std::string FSavedAppDir;
+    std::unique_ptr<TLanguage> FLang;
+    std::unique_ptr<TLangWordList> FList;
+};
+
+struct TSuggestCase {
+    const char* Name;
+    const char* Word;
+    const char* First;
+};
+
+void PrintTo(const TSuggestCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class SuggestFirstTest : public SuggestTest, public ::testing::WithParamInterface<TSuggestCase> {};
+
+TEST_P(SuggestFirstTest, BestSuggestionFirst) {
+    TLangWordList& list = Open("English", "en.dic", EnglishWords + Filler());
+    TSuggester suggester(list);
+    const std::vector<std::string> got = suggester.Suggest(GetParam().Word);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(GetParam().First, got[0]) << Join(got);
+    for (const std::string& s : got) {
+        if (s.find(' ') == std::string::npos) {
+            EXPECT_TRUE(list.Contains(s)) << s;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, SuggestFirstTest,
+    ::testing::Values(TSuggestCase{"LetterLeftOut", "recive", "receive"},
+                      TSuggestCase{"LetterAdded", "receieve", "receive"},
+                      TSuggestCase{"LetterChanged", "recieve", "receive"},
+                      TSuggestCase{"LettersSwapped", "teh", "the"},
+                      TSuggestCase{"TwoErrors", "ocurence", "occurrence"},
+                      TSuggestCase{"TwoErrorsSwapAndChange", "wierf", "weird"},
+                      TSuggestCase{"Undoubled", "accomodate", "accommodate"},
+                      TSuggestCase{"Doubled", "whicch", "which"},
+                      TSuggestCase{"WrongVowel", "definately", "definitely"},
+                      TSuggestCase{"WrongVowelTwice", "seperete", "separate"},
+                      TSuggestCase{"Capitalised", "Beleive", "Believe"},
+                      TSuggestCase{"Upper", "BELEIVE", "BELIEVE"},
+                      TSuggestCase{"ProperNameKeepsItsCapital", "pariss", "Paris"},
+                      TSuggestCase{"UpperOnlyWhereTheListAcceptsIt", "IPHOME", "iPhone"},
+                      TSuggestCase{"CaseOnly", "PAris", "Paris"},
+                      TSuggestCase{"Split", "alot", "a lot"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SuggestTest, NothingForTheEmptyWordOrAFarOne) {
+    TSuggester suggester(Open("English", "en.dic", EnglishWords + Filler()));
+    EXPECT_EQ("", Join(suggester.Suggest("")));
+    EXPECT_EQ("", Join(suggester.Suggest("qxzqxzqxzqxz")));
+    EXPECT_EQ(3u, suggester.Suggest("bares", 3).size());
+}
+
+TEST_F(SuggestTest, CyrillicInItsCodePage) {
+    TLangWordList& list =
+        Open("Bulgarian", "bg.dic",
+             Cp1251("грешка\r\nгрешки\r\nграчиш\r\nгреба\r\nСофия\r\nкъща\r\nзъб\r\n"));
+    TSuggester suggester(list);
+    EXPECT_EQ(Cp1251("грешка"), suggester.Suggest(Cp1251("грашка")).at(0));
+    EXPECT_EQ(Cp1251("София"), suggester.Suggest(Cp1251("софя")).at(0));
+    EXPECT_EQ(Cp1251("КЪЩА"), suggester.Suggest(Cp1251("КЪШТА")).at(0));
+    // A voiced consonant written voiceless, as it sounds at the end.
+    EXPECT_EQ(Cp1251("зъб"), suggester.Suggest(Cp1251("зъп")).at(0));
+}
+
+TEST_F(SuggestTest, WordsAddedAndDeletedCountAtOnce) {
+    TLangWordList& list = Open("English", "en.dic", EnglishWords + Filler());
+    TSuggester suggester(list);
+    EXPECT_EQ("bar", suggester.Suggest("barr").at(0));
+    list.Add("barre");
+    EXPECT_EQ("barre", suggester.Suggest("barrre").at(0));
+    list.Add("zymurgy");
+    EXPECT_EQ("zymurgy", suggester.Suggest("zymurgi").at(0));
+    list.Delete(list.Find("bar"));
+    const std::vector<std::string> got = suggester.Suggest("barr");
+    EXPECT_EQ(got.end(), std::find(got.begin(), got.end(), "bar")) << Join(got);
+}
+
+// After any run of additions and deletions the suggestions are those of a
+// suggester made afresh over the same list.
+TEST_F(SuggestTest, FollowsRandomChangesLikeAFreshSuggester) {
+    TLangWordList& list = Open("English", "en.dic", EnglishWords + Filler());
+    TSuggester following(list);
+    following.Suggest("car");
+    std::mt19937 random(7);
+    const std::string letters = "abcdegrst";
+    for (int round = 0; round < 300; ++round) {
+        std::string word;
+        const int length = 1 + static_cast<int>(random() % 6);
+        for (int k = 0; k < length; ++k)
+            word += letters[random() % letters.size()];
+        if (random() % 3 == 0 && list.GetCount() > 0)
+            list.Delete(static_cast<int>(random() % list.GetCount()));
+        else
+            list.Add(word);
+        if (round % 10 != 0) continue;
+        list.Observer = nullptr;
+        TSuggester fresh(list);
+        for (const char* probe :
+             {"bares", "starr", "cr", "gaers", "tes", "dagger", "baa", "aab", "sad"})
+            EXPECT_EQ(Join(fresh.Suggest(probe)), Join(following.Suggest(probe)))
+                << "round " << round << ", " << probe;
+        list.Observer = &following;
+    }
+}
+
+} // namespace
