@@ -221,6 +221,8 @@ public:
     // False when the output or the dictionary could not be written.
     bool Run() {
         Put(std::string(Banner) + "\n");
+        // A client waits for the banner before it sends anything.
+        if (std::fflush(stdout) != 0) return false;
         std::string line;
         while (ReadLine(line)) {
             Answer(line);
