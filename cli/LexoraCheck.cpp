@@ -25,23 +25,34 @@
 namespace {
 
 const char* const Usage =
-    "Usage: lexora-check [-d LANGUAGE] [--suggest] [FILE...]\n"
-    "       lexora-check [-d LANGUAGE] -a\n"
-    "Prints the words of the files (or of standard input) that the dictionary of\n"
-    "LANGUAGE does not hold, one per line, in order of appearance. Input and output\n"
-    "are UTF-8.\n"
+    "Usage: lexora-check [OPTION]... [FILE]...\n"
+    "  or:  lexora-check [-d LANGUAGE] -a\n"
+    "Print the words of each FILE (or of standard input) that the dictionary of a\n"
+    "language does not hold, one per line, in order of appearance.\n"
+    "Input and output are UTF-8. With no FILE, or when FILE is -, read standard input.\n"
     "\n"
-    "  -d LANGUAGE  a language (section) of Languages.ini beside the program;\n"
-    "               default: the language lexora used last, else Bulgarian\n"
-    "  --suggest    print each word as \"word: suggestion, suggestion, ...\"\n"
-    "  -a           speak the ispell pipe protocol on standard input and output\n"
-    "               (for editors); *WORD and &WORD add to the dictionary, which\n"
-    "               # and the end of the session write back\n"
-    "  -v           print the version banner and exit\n"
-    "  -h, --help   print this help and exit\n"
+    "  -d, --language=LANGUAGE  check against LANGUAGE, a section of Languages.ini;\n"
+    "                             default: the language Lexora used last, else\n"
+    "                             Bulgarian\n"
+    "      --suggest            print each word as \"word: suggestion, suggestion, ...\"\n"
+    "  -a                       speak the ispell pipe protocol on standard input and\n"
+    "                             output (for editors); *WORD and &WORD add to the\n"
+    "                             dictionary, which # and the end of the session\n"
+    "                             write back\n"
+    "  -v                       print the ispell version banner and exit\n"
+    "  -h, --help               display this help and exit\n"
+    "      --version            output version information and exit\n"
     "\n"
-    "A FILE of - is standard input. Exit status: 0 when every word is known,\n"
-    "1 when some word is not, 2 on an error.\n";
+    "Exit status:\n"
+    " 0  if every word is known,\n"
+    " 1  if some word is not,\n"
+    " 2  if trouble (a bad option, a missing language or dictionary, a read error).\n"
+    "\n"
+    "A copy in its own folder reads Languages.ini and the dictionaries there; an\n"
+    "installed copy reads the user's copies in $XDG_DATA_HOME/lexora/ when present,\n"
+    "else the shipped ones. See lexora-check(1).\n";
+
+const char* const Version = "lexora-check (Lexora) " LEXORA_VERSION "\n";
 
 const char* const Banner =
     "@(#) International Ispell Version 3.1.20 (but really Lexora " LEXORA_VERSION ")";
@@ -366,15 +377,22 @@ int Run(int argc, char** argv) {
             std::fputs(Usage, stdout);
             return 0;
         }
+        if (options && arg == "--version") {
+            std::fputs(Version, stdout);
+            return 0;
+        }
         if (options && (arg == "-v" || arg == "-vv")) {
             std::printf("%s\n", Banner);
             return 0;
         }
         if (options && arg == "--") {
             options = false;
-        } else if (options && arg == "-d") {
+        } else if (options && arg.starts_with("--language=")) {
+            language = arg.substr(std::string("--language=").size());
+            haveLanguage = true;
+        } else if (options && (arg == "-d" || arg == "--language")) {
             if (i + 1 >= argc) {
-                Fail("option -d needs a language name");
+                Fail("option " + arg + " needs a language name");
                 return 2;
             }
             language = argv[++i];

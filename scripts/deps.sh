@@ -10,6 +10,9 @@ packages=(
   fonts-dejavu-core
   xvfb xauth xclip xdotool imagemagick x11-utils
   wbulgarian wamerican wpolish wukrainian
+  wbritish wngerman wfrench wspanish witalian wportuguese wbrazilian wdutch
+  wswedish wnorwegian wdanish wcatalan
+  librsvg2-bin appstream desktop-file-utils dpkg-dev file
   hunspell aspell aspell-en time
   emacs-nox
 )

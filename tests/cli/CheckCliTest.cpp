@@ -277,16 +277,29 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"FolderAsFile", {"-d", "English", "/"}, "", "cannot read /: Is a directory"},
         TErrorCase{"UnknownOption", {"-x"}, "", "unknown option -x"},
         TErrorCase{"OptionWithoutLanguage", {"-d"}, "", "-d"},
+        TErrorCase{"LongOptionWithoutLanguage", {"--language"}, "", "--language"},
         TErrorCase{"UnknownLanguage", {"-d", "Klingon"}, "", "Klingon"},
         TErrorCase{
             "UnreadableDictionary", {"-d", "Folder"}, "", "Cannot open file APPDIR/folder.dic"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(CheckCliTest, HelpPrintsUsage) {
+TEST_F(CheckCliTest, HelpAndVersionGoToStandardOutputAndSucceed) {
     const TRun run = Run({"--help"});
     EXPECT_EQ(0, run.Status);
-    EXPECT_EQ(0u, run.Out.find("Usage: lexora-check [-d LANGUAGE] [--suggest] [FILE...]\n"));
+    EXPECT_EQ(0u, run.Out.find("Usage: lexora-check [OPTION]... [FILE]...\n"));
     EXPECT_EQ(run.Out, Run({"-h"}).Out);
+    const TRun version = Run({"--version"});
+    EXPECT_EQ(0, version.Status);
+    EXPECT_EQ(0u, version.Out.find("lexora-check (Lexora) ")) << version.Out;
+    EXPECT_EQ("", version.Err);
+}
+
+TEST_F(CheckCliTest, LanguageLongOptionInBothForms) {
+    const TRun shortForm = Run({"-d", "English"}, "the owl sat");
+    EXPECT_EQ(1, shortForm.Status);
+    EXPECT_EQ("owl\n", shortForm.Out);
+    EXPECT_EQ(shortForm.Out, Run({"--language=English"}, "the owl sat").Out);
+    EXPECT_EQ(shortForm.Out, Run({"--language", "English"}, "the owl sat").Out);
 }
 
 // The same words as the window's check, pressing Continue at every stop.
