@@ -1,7 +1,9 @@
 #include "app/MainForm.h"
 
 #include "controls/LargeListBox.h"
+#include "controls/SuggestionList.h"
 #include "core/LangUnit.h"
+#include "core/Suggest.h"
 #include "dialogs/ConfirmForm.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/MsgForm.h"
@@ -29,6 +31,8 @@ namespace {
 
 constexpr int DesignLeft = 4, DesignTop = 214, DesignWidth = 638, DesignHeight = 255;
 constexpr int DesignBrowserWidth = 146;
+// About five rows of the suggestion list under the browser.
+constexpr int SuggestionListHeight = 92;
 constexpr int ButtonWidth = 77, ButtonHeight = 27, GripWidth = 11;
 
 const char* const MainWindowSection = "MainWindow";
@@ -126,6 +130,7 @@ void TForm1::CreateComponents() {
     Splitter1->setSizes({DesignBrowserWidth, DesignWidth - DesignBrowserWidth});
     setTabOrder(LargeListBox1, RichEdit1);
     setTabOrder(RichEdit1, BitBtn1);
+    CreateSuggestionList();
 
     PopupMenu1 = new QMenu(this);
     Clipboardautocheck1 = PopupMenu1->addAction("Clipboard auto check");
@@ -166,6 +171,7 @@ void TForm1::FreeWordList() {
     if (!FWordList) return;
     LargeListBox1->SetList(nullptr);
     SaveDictionary();
+    FSuggester.reset();
     FWordList.reset();
 }
 
@@ -194,6 +200,11 @@ void TForm1::SetLanguage(const std::string& name) {
         ShowError(e.what());
     }
     LargeListBox1->SetList(FWordList.get());
+    if (FWordList) {
+        FSuggester = std::make_unique<TSuggester>(*FWordList);
+        FSuggester->Prepare();
+    }
+    ShowSuggestions("");
 
     LoadTranslation(FLanguage->Name);
     const std::pair<QPushButton*, const char*> captions[] = {
@@ -354,6 +365,48 @@ QString TForm1::DecodeText(const std::string& bytes) const {
     return DecodeCharSet(bytes, FCharSet);
 }
 
+void TForm1::CreateSuggestionList() {
+    // The browser and the suggestions share the left pane, one above the other.
+    auto* pane = new QSplitter(Qt::Vertical);
+    pane->setHandleWidth(3);
+    pane->setChildrenCollapsible(false);
+    Splitter1->replaceWidget(0, pane);
+    pane->addWidget(LargeListBox1);
+    LargeListBox1->show();
+    SuggestionList1 = new TSuggestionList(pane);
+    SuggestionList1->setFont(font());
+    pane->addWidget(SuggestionList1);
+    pane->setStretchFactor(0, 1);
+    pane->setStretchFactor(1, 0);
+    pane->setSizes({DesignHeight - ButtonHeight - SuggestionListHeight, SuggestionListHeight});
+    setTabOrder(LargeListBox1, SuggestionList1);
+    setTabOrder(SuggestionList1, RichEdit1);
+    connect(SuggestionList1, &TSuggestionList::Chosen, this,
+            [this](int index) { ChooseSuggestion(index); });
+    connect(SuggestionList1, &TSuggestionList::Applied, this, [this](int index) {
+        ChooseSuggestion(index);
+        ReplaceClick();
+    });
+}
+
+void TForm1::ShowSuggestions(const std::string& word) {
+    FSuggestions.clear();
+    // Only a word the list lacks gets suggestions, or the text saying there are none.
+    const bool unknown = FSuggester && !word.empty() && !FWordList->Contains(word);
+    if (unknown) FSuggestions = FSuggester->Suggest(word);
+    QStringList words;
+    for (const std::string& s : FSuggestions)
+        words << DecodeText(s);
+    SuggestionList1->SetSuggestions(words, unknown ? DecodeText(::Translate("No suggestions"))
+                                                   : QString());
+}
+
+void TForm1::ChooseSuggestion(int index) {
+    // The browser moves to the word's place; Replace puts its text in.
+    if (index >= 0 && index < static_cast<int>(FSuggestions.size()))
+        LargeListBox1->SetText(FSuggestions[index]);
+}
+
 // The check's host operations.
 
 std::string TForm1::Text() const {
@@ -403,6 +456,7 @@ std::string TForm1::BrowserText() const {
 }
 void TForm1::SetBrowserText(const std::string& text) {
     LargeListBox1->SetText(text);
+    ShowSuggestions(text);
 }
 int TForm1::BrowserItemIndex() const {
     return LargeListBox1->ItemIndex();

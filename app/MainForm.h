@@ -20,6 +20,8 @@ class TLangWordList;
 class TLanguage;
 class TLargeListBox;
 class TRichEdit;
+class TSuggester;
+class TSuggestionList;
 class THelpViewer;
 
 // The application's help file; the help layer finds the page that serves it.
@@ -78,6 +80,7 @@ public:
     QSplitter* Splitter1;
     TLargeListBox* LargeListBox1;
     TRichEdit* RichEdit1;
+    TSuggestionList* SuggestionList1;
     QMenu* PopupMenu1;
     QMenu* PopupMenu2;
     QAction* Clipboardautocheck1;
@@ -145,12 +148,19 @@ private:
     // The error box of file errors, as the default handler shows it.
     void ShowError(const std::string& text);
     QString DecodeText(const std::string& bytes) const;
+    // The suggestion list under the word browser, and what it shows.
+    void CreateSuggestionList();
+    void ShowSuggestions(const std::string& word);
+    void ChooseSuggestion(int index);
 
     std::vector<std::string> FArgs;
     std::string FStartLanguage;
     std::unique_ptr<TLanguage> FLanguage;
     std::vector<std::string> FSections;
     std::unique_ptr<TLangWordList> FWordList;
+    // Follows FWordList; freed before it.
+    std::unique_ptr<TSuggester> FSuggester;
+    std::vector<std::string> FSuggestions;
     TTextCheck FCheck;
     HWND FNextViewer = 0;
     THelpViewer* FHelp = nullptr;

@@ -180,10 +180,14 @@ TSuggester::~TSuggester() {
     if (FList.Observer == this) FList.Observer = nullptr;
 }
 
+void TSuggester::Prepare() {
+    if (!FForksBuilt) BuildForks();
+}
+
 std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_t max) {
     const std::size_t n = word.size();
     if (n == 0 || n > LongestWord || max == 0) return {};
-    if (!FForksBuilt) BuildForks();
+    Prepare();
     TWalk walk;
     walk.Keep = max;
     for (unsigned char c : word)

@@ -38,6 +38,9 @@ public:
     // call lists the trie's large nodes (a pass over the list).
     std::vector<std::string> Suggest(const std::string& word, std::size_t max = 10);
 
+    // Does the pass of the first call now (a window calls it after loading).
+    void Prepare();
+
     void WordAdded(int index, const std::string& word) override;
     void WordDeleted(int index) override;
 
