@@ -187,11 +187,12 @@ bool IsFolder(const std::string& path) {
 
 // Whether the file could be created or emptied: a folder in its place or a
 // read-only file or folder stops it.
+// A file that exists needs only to be writable itself: it is rewritten in
+// place where the folder takes no new file.
 bool CanCreate(const std::string& folder, const std::string& fileName) {
     struct stat info;
-    if (stat(fileName.c_str(), &info) == 0 &&
-        (S_ISDIR(info.st_mode) || access(fileName.c_str(), W_OK) != 0))
-        return false;
+    if (stat(fileName.c_str(), &info) == 0)
+        return !S_ISDIR(info.st_mode) && access(fileName.c_str(), W_OK) == 0;
     return access(folder.c_str(), W_OK) == 0;
 }
 
