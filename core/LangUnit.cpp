@@ -1,5 +1,6 @@
 #include "core/LangUnit.h"
 
+#include "core/DictionaryJournal.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
 #include "settings/FileLocations.h"
@@ -335,27 +336,39 @@ void TLanguage::SetCaseChooser(TCaseChooser chooser) {
 
 TLangWordList::TLangWordList(const TLanguage& lang, bool writeBack)
     : Lang(lang), FWriteBack(writeBack) {
-    // Only a file that is not there starts an empty list; one that is there
-    // but cannot be reached (a folder without access) is an error.
-    std::error_code ec;
-    if (Lang.DicFile.empty() ||
-        std::filesystem::status(Lang.DicFile, ec).type() == std::filesystem::file_type::not_found)
-        return;
-    if (!ReadDictionary(Lang.DicFile, FData))
-        throw EFileError(FormatFileMessage("Cannot open file %s", Lang.DicFile));
-    LoadText();
-    // Offsets are 32 bits wide; a larger file is refused rather than cut.
-    if (FData.size() > MaxDataSize) {
-        FData = std::string();
-        FEntries = std::vector<TOffset>();
-        throw EFileError(FormatFileMessage("Cannot open file %s", Lang.DicFile));
+    // An installed copy makes the user's data folder for the dictionary and
+    // its journal; any other missing folder is an error, as in a portable copy.
+    if (FWriteBack && InstalledLayout() && Lang.DicSaveFile.starts_with(UserDataDir())) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(Lang.DicSaveFile).parent_path(),
+                                            ec);
     }
-    if (!FEntries.empty()) SortEntries();
-    BuildIndex(true);
+    if (!Lang.DicSaveFile.empty())
+        FJournal = std::make_unique<TDictionaryJournal>(Lang.DicSaveFile, FWriteBack);
+    if (FWriteBack) RemoveStaleTemporaries(Lang.DicSaveFile);
+    if (!FJournal || !FJournal->HasChanges()) {
+        LoadFile(SourceFile());
+        return;
+    }
+    if (!FWriteBack) {
+        LoadFile(SourceFile());
+        Replay(FJournal->ReadUnlocked());
+        return;
+    }
+    // An earlier run ended without writing its changes: they reach the file now.
+    TDictionaryJournal::TLock lock(*FJournal);
+    LoadFile(SourceFile());
+    const std::vector<TJournalRecord> records = lock.Read();
+    Replay(records);
+    std::string error;
+    if (!records.empty() && ReplaceFileContents(Lang.DicSaveFile, Text(), error)) {
+        FLoaded = StampOf(Lang.DicSaveFile);
+        lock.Remove();
+    }
 }
 
 TLangWordList::~TLangWordList() {
-    if (!FWriteBack || FSaved) return;
+    if (!FWriteBack) return;
     try {
         WriteBack();
     } catch (...) {
@@ -363,10 +376,81 @@ TLangWordList::~TLangWordList() {
     }
 }
 
+TLangWordList::TFileStamp TLangWordList::StampOf(const std::string& path) {
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0) return {};
+    return {true,
+            info.st_dev,
+            info.st_ino,
+            info.st_size,
+            info.st_mtim.tv_sec * 1000000000ll + info.st_mtim.tv_nsec,
+            info.st_ctim.tv_sec * 1000000000ll + info.st_ctim.tv_nsec};
+}
+
+std::string TLangWordList::SourceFile() const {
+    return Lang.DicSaveFile != Lang.DicFile && FileExists(Lang.DicSaveFile) ? Lang.DicSaveFile
+                                                                            : Lang.DicFile;
+}
+
+void TLangWordList::LoadFile(const std::string& path) {
+    const TFileStamp stamp = StampOf(path);
+    // Only a file that is not there starts an empty list; one that is there
+    // but cannot be reached (a folder without access) is an error.
+    std::error_code ec;
+    std::string data;
+    if (!path.empty() &&
+        std::filesystem::status(path, ec).type() != std::filesystem::file_type::not_found) {
+        RecoverInterruptedRewrite(path);
+        // A failure leaves the list as it was.
+        if (!ReadDictionary(path, data))
+            throw EFileError(FormatFileMessage("Cannot open file %s", path));
+    }
+    FData = std::move(data);
+    FEntries.clear();
+    FTail.clear();
+    FLoaded = stamp;
+    if (FData.empty()) {
+        BuildIndex(false);
+        return;
+    }
+    LoadText();
+    // Offsets are 32 bits wide; a larger file is refused rather than cut.
+    if (FData.size() > MaxDataSize) {
+        FData = std::string();
+        FEntries = std::vector<TOffset>();
+        throw EFileError(FormatFileMessage("Cannot open file %s", path));
+    }
+    if (!FEntries.empty()) SortEntries();
+    BuildIndex(true);
+}
+
+void TLangWordList::Replay(const std::vector<TJournalRecord>& records) {
+    FReplaying = true;
+    for (const TJournalRecord& r : records) {
+        if (r.Op == '+') {
+            Add(r.Word);
+            continue;
+        }
+        const int k = Find(r.Word);
+        if (k < GetCount() && IsEntry(FEntries[k], r.Word)) Delete(k);
+    }
+    FReplaying = false;
+}
+
+void TLangWordList::Record(char op, const std::string& word) {
+    if (!FWriteBack || FReplaying) return;
+    FChanged = true;
+    if (!FJournal || !FJournal->Append(op, word)) FUnjournaled.push_back({op, word});
+}
+
 void TLangWordList::LoadText() {
-    // Everything after a NUL byte is ignored.
+    // Everything after a NUL byte is ignored, and kept for the write-back.
     const void* nul = std::memchr(FData.data(), 0, FData.size());
-    if (nul) FData.resize(static_cast<const char*>(nul) - FData.data());
+    if (nul) {
+        const std::size_t at = static_cast<const char*>(nul) - FData.data();
+        FTail.assign(FData, at);
+        FData.resize(at);
+    }
 
     char* data = FData.data();
     const std::size_t size = FData.size();
@@ -676,7 +760,6 @@ int TLangWordList::Add(const std::string& s) {
     FData.resize(offset);
     FData += s;
     FData.append(1 + Padding, '\0');
-    FSaved = false;
     int index = k;
     if (k == n - 1 && CompareForm(Lang.Weights.data(), Bytes(s), s.size(), EntryBytes(FEntries[k]),
                                   SameByte) > 0) {
@@ -692,6 +775,7 @@ int TLangWordList::Add(const std::string& s) {
     else
         IndexInsert(offset, HashBytes(Bytes(s), s.size()));
     if (Observer) Observer->WordAdded(index, s);
+    Record('+', s);
     return index;
 }
 
@@ -745,14 +829,13 @@ void TLangWordList::Delete(int index) {
         (index + 1 < GetCount() && std::strcmp(d + FEntries[index + 1], d + offset) == 0);
     FEntries.erase(FEntries.begin() + index);
     if (!twin) IndexRemove(offset);
-    FSaved = false;
     if (Observer) Observer->WordDeleted(index);
+    Record('-', d + offset);
 }
 
-void TLangWordList::WriteBack() {
-    if (!FWriteBack) return;
+std::string TLangWordList::Text() const {
     const char* d = FData.data();
-    std::size_t size = 0;
+    std::size_t size = FTail.size();
     for (const TOffset e : FEntries)
         size += std::strlen(d + e) + 2;
     std::string out;
@@ -761,16 +844,45 @@ void TLangWordList::WriteBack() {
         out.append(d + e);
         out += "\r\n";
     }
-    // The first write of an installed copy makes the user's data folder;
-    // any other missing folder is an error, as in a portable copy.
-    const std::string userData = UserDataDir();
-    if (InstalledLayout() && Lang.DicSaveFile.starts_with(userData)) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(Lang.DicSaveFile).parent_path(),
-                                            ec);
-    }
-    std::string error;
-    if (!ReplaceFileContents(Lang.DicSaveFile, out, error))
+    out += FTail;
+    return out;
+}
+
+void TLangWordList::WriteBack() {
+    if (!FWriteBack) return;
+    if (!FJournal) {
+        // No path to write to: only a change is worth the error.
+        if (FUnjournaled.empty()) return;
         throw EFileError(FormatFileMessage("Cannot create file %s", Lang.DicSaveFile));
-    FSaved = true;
+    }
+    TDictionaryJournal::TLock lock(*FJournal);
+    const std::vector<TJournalRecord> records = lock.Read();
+    // Changes this list made that are in no journal it can read were written
+    // by another copy, or the journal is out of reach; then memory decides.
+    if (records.empty() && FUnjournaled.empty() && !FChanged) return;
+    // The file changed since it was read (another copy, another program):
+    // the changes go onto that version.
+    const std::string source = SourceFile();
+    if (StampOf(source) != FLoaded) {
+        // What cannot be read is not written over.
+        try {
+            LoadFile(source);
+        } catch (const EFileError&) {
+            throw EFileError(FormatFileMessage("Cannot create file %s", Lang.DicSaveFile));
+        }
+        if (Observer) Observer->ListReloaded();
+        if (records.empty() && FUnjournaled.empty()) {
+            FChanged = false;
+            return;
+        }
+    }
+    Replay(records);
+    Replay(FUnjournaled);
+    std::string error;
+    if (!ReplaceFileContents(Lang.DicSaveFile, Text(), error))
+        throw EFileError(FormatFileMessage("Cannot create file %s", Lang.DicSaveFile));
+    FLoaded = StampOf(Lang.DicSaveFile);
+    FUnjournaled.clear();
+    FChanged = false;
+    lock.Remove();
 }

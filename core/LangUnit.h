@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // The process-wide alphabets: a language whose section lacks "UpLetters" or
@@ -66,20 +68,31 @@ public:
     virtual ~TWordListObserver() = default;
     virtual void WordAdded(int index, const std::string& word) = 0;
     virtual void WordDeleted(int index) = 0;
+    // The list was read again from its file, which another copy or program
+    // changed; the changes then applied to it follow one by one.
+    virtual void ListReloaded() {}
 };
 
+class TDictionaryJournal;
+struct TJournalRecord;
+
 // A language's dictionary in memory, sorted by CompareWords. The file is read
-// once at construction and written back when the list is freed.
+// at construction; every Add and Delete also goes to the dictionary's journal
+// (TDictionaryJournal) before it returns, and a journal that an earlier run
+// left is applied at construction. The file is written back when the list is
+// freed, merged with what other copies or programs wrote to it meanwhile.
+// Whatever follows a NUL in the file is kept after the entries.
 class TLangWordList : public TLargeStringList {
 public:
     // Loads and sorts Lang.DicFile (a missing file gives an empty list).
     // Throws EFileError "Cannot open file <path>" when the file exists but
     // cannot be read (or holds 4 GiB or more); no list then exists and
     // nothing is written.
-    // With writeBack false the file is never written (tools that only read).
+    // With writeBack false the file and the journal are never written (tools
+    // that only read); a journal's changes are still applied in memory.
     explicit TLangWordList(const TLanguage& lang, bool writeBack = true);
-    // Writes back (unless WriteBack already did so since the last change);
-    // a failure here cannot be reported, so owners call WriteBack first.
+    // Writes back as WriteBack does; a failure here cannot be reported, so
+    // owners call WriteBack first.
     ~TLangWordList() override;
 
     int GetCount() const override;
@@ -96,9 +109,12 @@ public:
     // Out-of-range indexes are ignored.
     virtual void Delete(int index);
 
-    // Writes every entry, each followed by CR LF, replacing Lang.DicSaveFile
-    // atomically (its folder is made when missing). Throws EFileError "Cannot create file <path>"
-    // and leaves the old file intact on failure.
+    // Writes every entry, each followed by CR LF, to Lang.DicSaveFile
+    // (ReplaceFileContents) when the journal holds changes: to the file as it
+    // is on disk now (read again if it changed since it was read), in the
+    // journal's order, under the journal's lock; then the journal is removed.
+    // Nothing is written without a change. Throws EFileError "Cannot create
+    // file <path>" and leaves the old file and the journal intact on failure.
     void WriteBack();
 
     const TLanguage& Lang;
@@ -113,6 +129,24 @@ private:
     // a time. Loading keeps the file's bytes and allocates nothing per line.
     using TOffset = std::uint32_t;
 
+    // What identifies the file's version on disk.
+    struct TFileStamp {
+        bool Exists = false;
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        off_t Size = 0;
+        std::int64_t Modified = 0;
+        std::int64_t Changed = 0;
+        bool operator==(const TFileStamp&) const = default;
+    };
+    static TFileStamp StampOf(const std::string& path);
+    // The file the entries come from: the write path once it exists.
+    std::string SourceFile() const;
+    void LoadFile(const std::string& path);
+    void Replay(const std::vector<TJournalRecord>& records);
+    void Record(char op, const std::string& word);
+    // The file's content: every entry and CR LF, then the kept tail.
+    std::string Text() const;
     void LoadText();
     void SortEntries();
     // Find for a form of s whose byte i is form(i, s[i]).
@@ -145,5 +179,13 @@ private:
     unsigned FOffsetBits = 0;
     std::size_t FIndexed = 0;
     bool FWriteBack;
-    bool FSaved = false;
+    // The bytes from the file's first NUL on, written back after the entries.
+    std::string FTail;
+    TFileStamp FLoaded;
+    std::unique_ptr<TDictionaryJournal> FJournal;
+    // Changes the journal could not take (no folder for it, a full disk).
+    std::vector<TJournalRecord> FUnjournaled;
+    bool FReplaying = false;
+    // A change made since the last write-back.
+    bool FChanged = false;
 };

@@ -403,6 +403,14 @@ void TSuggester::BuildForks() {
     FRoot = FForks.empty() ? NoFork : static_cast<std::uint32_t>(FForks.size() - 1);
 }
 
+void TSuggester::ListReloaded() {
+    // The forks index the old entries; the next call builds them anew.
+    FForksBuilt = false;
+    FForks.clear();
+    FForkChildren.clear();
+    FRoot = NoFork;
+}
+
 void TSuggester::WordAdded(int index, const std::string& word) {
     const auto at = static_cast<std::uint32_t>(index);
     for (TChild& child : FForkChildren) {

@@ -43,6 +43,7 @@ public:
 
     void WordAdded(int index, const std::string& word) override;
     void WordDeleted(int index) override;
+    void ListReloaded() override;
 
 private:
     struct TCandidate {

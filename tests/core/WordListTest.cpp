@@ -229,8 +229,11 @@ TEST_F(WordListTest, DictionaryWithLineEndOdditiesFromAFixture) {
     {
         auto list = ListOf(fixture, true);
         EXPECT_EQ("||apple|fig|fig|pear|x y", Join(Entries(*list)));
+        list->Add("kiwi");
     }
-    EXPECT_EQ("\r\n\r\napple\r\nfig\r\nfig\r\npear\r\nx y\r\n", ReadFile(DicPath()));
+    // What follows the NUL is kept after the entries.
+    EXPECT_EQ(std::string("\r\n\r\napple\r\nfig\r\nfig\r\nkiwi\r\npear\r\nx y\r\n\0ghost\r\n", 46),
+              ReadFile(DicPath()));
 }
 
 TEST_F(WordListTest, DestructionWritesSortedEntriesWithCrLf) {
@@ -243,20 +246,26 @@ TEST_F(WordListTest, DestructionWritesSortedEntriesWithCrLf) {
     EXPECT_EQ("Aa\r\nb\r\nc\r\n", ReadFile(DicPath()));
 }
 
-TEST_F(WordListTest, UnchangedListIsStillRewritten) {
+// Rewriting an unchanged list could only lose what another copy wrote.
+TEST_F(WordListTest, UnchangedListIsNotRewritten) {
     { auto list = ListOf("b\na", true); }
-    EXPECT_EQ("a\r\nb\r\n", ReadFile(DicPath()));
+    EXPECT_EQ("b\na", ReadFile(DicPath()));
+    EXPECT_EQ((std::vector<std::string>{"Languages.ini", "words.dic"}), FolderEntries(FDir.Path()));
 }
 
-TEST_F(WordListTest, MissingFileStartsEmptyAndIsCreated) {
+TEST_F(WordListTest, MissingFileStartsEmptyAndIsCreatedByTheFirstChange) {
     FLang = std::make_unique<TLanguage>("Test");
     {
         TLangWordList list(*FLang);
         EXPECT_EQ(0, list.GetCount());
         EXPECT_FALSE(list.Contains("word"));
     }
-    EXPECT_TRUE(std::filesystem::exists(DicPath()));
-    EXPECT_EQ("", ReadFile(DicPath()));
+    EXPECT_FALSE(std::filesystem::exists(DicPath()));
+    {
+        TLangWordList list(*FLang);
+        list.Add("word");
+    }
+    EXPECT_EQ("word\r\n", ReadFile(DicPath()));
 }
 
 TEST_F(WordListTest, ListWithoutWriteBackNeverWrites) {
@@ -269,6 +278,8 @@ TEST_F(WordListTest, ListWithoutWriteBackNeverWrites) {
 
 TEST_F(WordListTest, ExplicitWriteBackIsNotRepeatedUntilTheNextChange) {
     auto list = ListOf("b\na", true);
+    list->Add("c");
+    list->Delete(list->Find("c"));
     list->WriteBack();
     EXPECT_EQ("a\r\nb\r\n", ReadFile(DicPath()));
     WriteFile(DicPath(), "edited elsewhere\n");
@@ -278,6 +289,7 @@ TEST_F(WordListTest, ExplicitWriteBackIsNotRepeatedUntilTheNextChange) {
 
     list = ListOf("b\na", true);
     list->WriteBack();
+    EXPECT_EQ("b\na", ReadFile(DicPath()));
     list->Add("c");
     list.reset();
     EXPECT_EQ("a\r\nb\r\nc\r\n", ReadFile(DicPath()));
@@ -398,9 +410,11 @@ TEST_F(WordListTest, ReadOnlyFolderRaisesCannotCreateAndKeepsTheOldFile) {
               }));
     chmod(folder.c_str(), 0755);
     EXPECT_EQ("old\r\n", ReadFile(path));
-    EXPECT_EQ("words.dic", Join(FolderEntries(folder)));
+    // The journal keeps the word for a run that can write.
+    EXPECT_EQ(".words.dic.lexora-journal|words.dic", Join(FolderEntries(folder)));
     list->WriteBack();
     EXPECT_EQ("new\r\nold\r\n", ReadFile(path));
+    EXPECT_EQ("words.dic", Join(FolderEntries(folder)));
 }
 
 struct TUncreatableCase {

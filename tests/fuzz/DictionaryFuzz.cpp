@@ -156,6 +156,7 @@ int FuzzDictionary(const std::uint8_t* data, std::size_t size) {
     }
     CheckLookups(*list, reference, probes);
 
+    bool changed = false;
     for (const TOperation& op : operations) {
         const int n = list->GetCount();
         std::string word = op.Text;
@@ -178,9 +179,11 @@ int FuzzDictionary(const std::uint8_t* data, std::size_t size) {
             const int index = static_cast<int>(op.Number) * (n + 4) / 256 - 2;
             list->Delete(index);
             reference.Delete(index);
+            changed = changed || (index >= 0 && index < n);
         } else {
             const int expected = reference.Add(word);
             const int got = list->Add(word);
+            changed = changed || got >= 0;
             FUZZ_CHECK(got == expected, "Add(" + Printable(word) + ") = " + std::to_string(got) +
                                             ", expected " + std::to_string(expected));
             FUZZ_CHECK(expected < 0 || list->Contains(word),
@@ -196,9 +199,15 @@ int FuzzDictionary(const std::uint8_t* data, std::size_t size) {
     } catch (const EFileError& e) {
         FuzzFail(std::string("write-back into a writable folder failed: ") + e.what());
     }
-    std::string expected;
-    for (const std::string& w : reference.Words)
-        expected += w + "\r\n";
+    // Only a changed list is written; what followed a NUL stays after the entries.
+    std::string expected = file;
+    if (changed) {
+        expected.clear();
+        for (const std::string& w : reference.Words)
+            expected += w + "\r\n";
+        if (const auto nul = file.find('\0'); nul != std::string::npos)
+            expected += file.substr(nul);
+    }
     FUZZ_CHECK(ReadFuzzFile(FuzzDictionaryPath()) == expected, "write-back wrote other bytes");
     const TLangWordList reloaded(lang, false);
     FUZZ_CHECK(Entries(reloaded) == reference.Words,
