@@ -4,6 +4,7 @@
 #include "dialogs/MainWindowLink.h"
 #include "dialogs/WhichCase.h"
 #include "platform/ProgramFile.h"
+#include "platform/qt/DisplayLoss.h"
 #include "platform/qt/TerminationSignals.h"
 #include "platform/qt/X11Clipboard.h"
 #include "settings/MyIniFile.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
         // reach the disk even if the display dies before the window closes.
         QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
                          [&form](QSessionManager&) { form.SaveDictionary(); });
+
+        // A dead X server ends the process from inside the event loop.
+        TDisplayLoss displayLoss([&form] { form.SaveWithoutDisplay(); });
 
         form.show();
         result = application.exec();

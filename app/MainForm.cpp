@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int DesignLeft = 4, DesignTop = 214, DesignWidth = 638, DesignHeight = 255;
@@ -245,6 +247,13 @@ void TForm1::FormClose() {
     FCheck.Abandon();
     // The settings writes may fail (read-only medium); the close goes on, and
     // leaving the clipboard chain and writing the dictionary never depend on them.
+    const std::string settingsError = WriteSettings();
+    if (!settingsError.empty()) ShowError(settingsError);
+    LeaveClipboardChain();
+    FreeWordList();
+}
+
+std::string TForm1::WriteSettings() {
     std::string settingsError;
     auto write = [&](auto&& action) {
         try {
@@ -258,9 +267,23 @@ void TForm1::FormClose() {
     if (FLanguage)
         write([&] { Settings->WriteString(MainWindowSection, "Language", FLanguage->Name); });
     write([&] { Settings->WriteBool(MainWindowSection, "ClipboardAuto", AutoCheck()); });
-    if (!settingsError.empty()) ShowError(settingsError);
-    LeaveClipboardChain();
-    FreeWordList();
+    return settingsError;
+}
+
+void TForm1::SaveWithoutDisplay() {
+    if (FClosed) return;
+    FClosed = true;
+    std::string errors = WriteSettings();
+    if (FWordList) {
+        try {
+            FWordList->WriteBack();
+        } catch (const EFileError& e) {
+            errors += (errors.empty() ? "" : "\n") + std::string(e.what());
+        }
+    }
+    std::fprintf(stderr, "Lexora: the display has gone; %s\n",
+                 errors.empty() ? "the dictionary and the settings are written."
+                                : ("not everything could be written:\n" + errors).c_str());
 }
 
 void TForm1::JoinClipboardChain() {

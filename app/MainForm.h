@@ -43,6 +43,9 @@ public:
     void SetLanguage(const std::string& name);
     // Writes the dictionary now, keeping the list; errors go to the error box.
     void SaveDictionary();
+    // The display is gone: writes the settings and the dictionary without
+    // showing anything, and says so on standard error.
+    void SaveWithoutDisplay();
     void BuildLanguageMenu();
 
     void StartClick();
@@ -139,6 +142,8 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // Writes the window's settings; the first failure's text, or "".
+    std::string WriteSettings();
     void CreateComponents();
     void LanguageItemClick(const std::string& name);
     void JoinClipboardChain();
