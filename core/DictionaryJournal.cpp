@@ -108,9 +108,10 @@ TDictionaryJournal::TLock::TLock(const TDictionaryJournal& journal) : FJournal(j
 
 TDictionaryJournal::TLock::~TLock() {
     if (FFd < 0) return;
-    // An empty journal is no journal: nothing is left in the folder.
+    // An empty journal is no journal: nothing is left in the folder. Once
+    // removed, the path may name another copy's new journal.
     struct stat info;
-    if (fstat(FFd, &info) == 0 && info.st_size == 0) unlink(FJournal.FPath.c_str());
+    if (!FRemoved && fstat(FFd, &info) == 0 && info.st_size == 0) unlink(FJournal.FPath.c_str());
     close(FFd);
 }
 
@@ -145,5 +146,7 @@ bool TDictionaryJournal::TLock::Append(char op, const std::string& word) {
 
 void TDictionaryJournal::TLock::Remove() {
     if (FFd < 0) return;
-    if (ftruncate(FFd, 0) == 0) unlink(FJournal.FPath.c_str());
+    if (FRemoved || ftruncate(FFd, 0) != 0) return;
+    unlink(FJournal.FPath.c_str());
+    FRemoved = true;
 }

@@ -54,6 +54,7 @@ public:
     private:
         const TDictionaryJournal& FJournal;
         int FFd = -1;
+        bool FRemoved = false;
     };
 
     // One change, under the lock, on disk when it returns. False when it

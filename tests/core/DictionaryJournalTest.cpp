@@ -2,6 +2,7 @@
 // the program or another program writing the file, not to a failed write.
 #include "core/DictionaryJournal.h"
 #include "core/LangUnit.h"
+#include "core/Suggest.h"
 
 #include "TestFiles.h"
 #include "platform/FileError.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -167,6 +169,41 @@ TEST_F(JournalTest, FailedWriteKeepsTheJournalForTheNextRun) {
     List().reset();
     EXPECT_EQ("apple\r\nzebra\r\n", ReadFile(DicPath()));
     EXPECT_EQ(Clean, Folder());
+}
+
+// A merge reads the list anew: the suggester's index over the old entries
+// must not outlive it.
+TEST_F(JournalTest, SuggestionsFollowAMergedList) {
+    std::string words;
+    for (int k = 10000; k < 13000; ++k) {
+        std::string word = std::to_string(k);
+        for (char& c : word)
+            c = static_cast<char>('a' + (c - '0'));
+        words += word + "\r\n";
+    }
+    WriteFile(DicPath(), words);
+    auto first = List();
+    TSuggester suggester(*first);
+    auto offers = [&](const std::string& typo, const std::string& word) {
+        const std::vector<std::string> found = suggester.Suggest(typo);
+        return std::find(found.begin(), found.end(), word) != found.end();
+    };
+    EXPECT_TRUE(offers("baaaz", "baaaa"));
+    {
+        auto second = List();
+        second->Delete(second->Find("baaaa"));
+        for (const char* word : {"aaaaa", "aaaab", "bzzzz", "zebra"})
+            second->Add(word);
+    }
+    first->Add("mango");
+    first->WriteBack();
+    EXPECT_EQ(3004, first->GetCount());
+    EXPECT_TRUE(offers("zebrq", "zebra"));
+    EXPECT_TRUE(offers("aaaac", "aaaab"));
+    EXPECT_FALSE(offers("baaaz", "baaaa"));
+    EXPECT_TRUE(offers("bzzzq", "bzzzz"));
+    first->Add("abaaa");
+    EXPECT_TRUE(offers("abaaq", "abaaa"));
 }
 
 } // namespace
