@@ -8,6 +8,8 @@
 //       a UTF-8 word list as the dictionary of the language NAME
 //   lexora_stage check FOLDER
 //       Languages.ini, Translation.ini, the dictionaries and the help page
+//   lexora_stage verify LANGUAGES NAME WORDLIST DIC
+//       every word of the list that the alphabet allows is in DIC unchanged
 //
 // Exit status 0 on success, 1 when a check fails, 2 on an error.
 
@@ -326,6 +328,62 @@ int StageDictionary(const std::string& languagesPath, const std::string& name,
     return 0;
 }
 
+// Every entry of the word list that is a word of the alphabet must be in the
+// dictionary byte for byte; the entries that are not (a character outside the
+// code page, or non-letters such as a hyphen or a digit) are counted and shown
+// with the reason, since staging drops or splits exactly those.
+int VerifyDictionary(const std::string& languagesPath, const std::string& name,
+                     const std::string& wordListPath, const std::string& dicPath) {
+    const TLanguageSource language = ReadLanguageSource(languagesPath, name);
+    const TAlphabet& alphabet = language.Alphabet;
+    const TEncoder encoder(TCodePage::Get(language.CodePage));
+    const std::string source = ReadIn(wordListPath);
+    const std::string dic = ReadIn(dicPath);
+    std::vector<std::string_view> entries;
+    for (std::size_t pos = 0; pos < dic.size();) {
+        const std::size_t end = dic.find("\r\n", pos);
+        if (end == std::string::npos) throw EStageError(dicPath + ": last line without CR LF");
+        entries.emplace_back(dic.data() + pos, end - pos);
+        pos = end + 2;
+    }
+    std::sort(entries.begin(), entries.end());
+
+    std::size_t lines = 0, kept = 0, missing = 0;
+    std::vector<std::string> outside, nonLetters;
+    std::string word;
+    for (std::size_t pos = 0; pos < source.size();) {
+        std::size_t end = source.find('\n', pos);
+        if (end == std::string::npos) end = source.size();
+        std::string_view line(source.data() + pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        ++lines;
+        word.clear();
+        if (!encoder.Append(line, word)) {
+            outside.emplace_back(line);
+        } else if (!alphabet.IsWord(word)) {
+            nonLetters.emplace_back(line);
+        } else if (std::binary_search(entries.begin(), entries.end(), std::string_view(word))) {
+            ++kept;
+        } else if (++missing <= 5) {
+            std::printf("MISSING %s: \"%.*s\" is a word of the alphabet but not in %s\n",
+                        name.c_str(), static_cast<int>(line.size()), line.data(), dicPath.c_str());
+        }
+    }
+    auto show = [](const char* why, const std::vector<std::string>& list) {
+        std::printf("  %zu %s", list.size(), why);
+        for (std::size_t k = 0; k < list.size() && k < 4; ++k)
+            std::printf("%s\"%s\"", k ? ", " : ": ", list[k].c_str());
+        std::printf("\n");
+    };
+    std::printf("%s: %zu of %zu entries kept as they are, %zu missing\n", name.c_str(), kept, lines,
+                missing);
+    show("not kept: a character outside the code page (dropped)", outside);
+    show("not kept whole: non-letters inside (their runs of letters kept)", nonLetters);
+    return missing == 0 && kept > 0 ? 0 : 1;
+}
+
 const char* const TranslationKeys[] = {
     "&Language", "&Start",           "&Continue", "&Add", "&Delete", "&Replace", "&Help",
     "&Options",  "ClpAuto",          "Yes",       "No",   "OK",      "Add",      "Cancel",
@@ -458,7 +516,8 @@ private:
 int Usage() {
     std::fprintf(stderr, "usage: lexora_stage ini LANGUAGES SOURCE OUT\n"
                          "       lexora_stage dic LANGUAGES NAME WORDLIST OUT\n"
-                         "       lexora_stage check FOLDER\n");
+                         "       lexora_stage check FOLDER\n"
+                         "       lexora_stage verify LANGUAGES NAME WORDLIST DIC\n");
     return 2;
 }
 
@@ -471,6 +530,8 @@ int main(int argc, char** argv) {
         if (args.size() == 5 && args[0] == "dic")
             return StageDictionary(args[1], args[2], args[3], args[4]);
         if (args.size() == 2 && args[0] == "check") return TChecker(args[1]).Run();
+        if (args.size() == 5 && args[0] == "verify")
+            return VerifyDictionary(args[1], args[2], args[3], args[4]);
         return Usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lexora_stage: %s\n", e.what());

@@ -12,7 +12,7 @@ packages=(
   wbulgarian wamerican wpolish wukrainian
   wbritish wngerman wfrench wspanish witalian wportuguese wbrazilian wdutch
   wswedish wnorwegian wdanish wcatalan
-  librsvg2-bin appstream desktop-file-utils dpkg-dev file
+  librsvg2-bin appstream desktop-file-utils dpkg-dev file xxd
   hunspell aspell aspell-en time
   emacs-nox
 )

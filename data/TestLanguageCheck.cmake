@@ -1,0 +1,31 @@
+# lexora-check loads the staged dictionary of LANGUAGE: words taken from the
+# dictionary itself are known, and a made-up word is the only one reported.
+file(SIZE ${DIC} size)
+math(EXPR middle "${size} / 2")
+file(READ ${DIC} tail_hex OFFSET ${middle} LIMIT 400 HEX)
+# The first whole line after the middle, in the code page CODEPAGE.
+string(FIND "${tail_hex}" "0d0a" at)
+math(EXPR at "${at} + 4")
+string(SUBSTRING "${tail_hex}" ${at} -1 rest)
+string(FIND "${rest}" "0d0a" end)
+string(SUBSTRING "${rest}" 0 ${end} word_hex)
+if(word_hex STREQUAL "")
+  message(FATAL_ERROR "no word found in the middle of ${DIC}")
+endif()
+get_filename_component(work ${DIC} DIRECTORY)
+set(sample ${work}/${LANGUAGE}.sample)
+file(WRITE ${sample}.hex "${word_hex}")
+execute_process(COMMAND xxd -r -p ${sample}.hex ${sample}.cp RESULT_VARIABLE rc)
+execute_process(COMMAND iconv -f ${CODEPAGE} -t UTF-8 ${sample}.cp OUTPUT_VARIABLE word RESULT_VARIABLE rc2)
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
+  message(FATAL_ERROR "cannot decode the sample word of ${DIC}")
+endif()
+# The word written twice is made of the language's letters but is no word.
+set(madeup "${word}${word}")
+file(WRITE ${sample} "${word} ${madeup}\n")
+execute_process(COMMAND ${CHECK} -d ${LANGUAGE} ${sample}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message(STATUS "${LANGUAGE}: checked \"${word} ${madeup}\": status ${rc}, output \"${out}\" ${err}")
+if(NOT rc EQUAL 1 OR NOT out STREQUAL "${madeup}\n")
+  message(FATAL_ERROR "expected only ${madeup} as unknown (status 1)")
+endif()
