@@ -22,10 +22,12 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -35,6 +37,8 @@ constexpr int DesignLeft = 4, DesignTop = 214, DesignWidth = 638, DesignHeight =
 constexpr int DesignBrowserWidth = 146;
 // About five rows of the suggestion list under the browser.
 constexpr int SuggestionListHeight = 92;
+// Narrower, the browser shows no word and the editor no line.
+constexpr int MinPaneWidth = 80;
 constexpr int ButtonWidth = 77, ButtonHeight = 27, GripWidth = 11;
 
 const char* const MainWindowSection = "MainWindow";
@@ -68,7 +72,7 @@ void TForm1::CreateComponents() {
     QFont font("Verdana");
     font.setPixelSize(13);
     setFont(font);
-    setGeometry(DesignLeft, DesignTop, DesignWidth, DesignHeight);
+    SetOuterBounds(QRect(DesignLeft, DesignTop, DesignWidth, DesignHeight));
 
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
@@ -117,6 +121,7 @@ void TForm1::CreateComponents() {
     layout->addWidget(Splitter1, 1);
 
     LargeListBox1 = new TLargeListBox(Splitter1);
+    LargeListBox1->setMinimumWidth(MinPaneWidth);
     LargeListBox1->SetEditFont(font);
     RichEdit1 = new TRichEdit(Splitter1);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -146,7 +151,9 @@ void TForm1::FormCreate() {
     FSections.clear();
     BuildLanguageMenu();
     Settings->ReadPlacement(MainWindowSection, *this);
-    int browserWidth = Settings->ReadInteger(MainWindowSection, "PWidth", DesignBrowserWidth);
+    int browserWidth =
+        std::clamp(Settings->ReadInteger(MainWindowSection, "PWidth", DesignBrowserWidth),
+                   MinPaneWidth, std::max(MinPaneWidth, width() - MinPaneWidth));
     Splitter1->setSizes({browserWidth, std::max(1, width() - browserWidth)});
     if (!FArgs.empty())
         FStartLanguage = FArgs.front();
@@ -224,7 +231,16 @@ void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (FShown) return;
     FShown = true;
+    WaitForFrame();
     FormShow();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A window started maximised gets its normal bounds when it leaves that state.
+    if (event->type() == QEvent::WindowStateChange && FShown && FWantedFrame &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        WaitForFrame();
 }
 
 void TForm1::FormShow() {
@@ -506,7 +522,93 @@ void TForm1::Close() {
     close();
 }
 
-// Placement works on the outer frame; before the first show the frame is unknown.
+// Placement works on the outer frame. The window manager frames the window
+// only after it is shown; until then the client is sized by the bounds asked
+// for, and the frame's margins are taken off once they are known.
+
+void TForm1::WaitForFrame() {
+    if (!FWantedFrame) return;
+    if (!FFrameTimer) {
+        FFrameTimer = new QTimer(this);
+        FFrameTimer->setInterval(25);
+        connect(FFrameTimer, &QTimer::timeout, this, [this] { FrameTick(); });
+    }
+    FFrameWaits = 0;
+    FFrameTimer->start();
+}
+
+void TForm1::FrameTick() {
+    if (FWantedFrame && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        FFrameTimer->stop(); // until the window leaves that state
+        return;
+    }
+    ApplyWantedFrame();
+    // No window manager, or one that draws no frame: the client is the frame.
+    bool late = ++FFrameWaits >= 80;
+    if (FWantedFrame && late) {
+        FNormalFrame = *FWantedFrame;
+        FWantedFrame.reset();
+    }
+    // A window manager maps a window normal whatever state it was created in;
+    // a minimised start is asked for again once it has done so.
+    if (FStartMinimised && !FWantedFrame && !(windowState() & Qt::WindowMinimized)) {
+        FStartMinimised = false;
+        setWindowState(windowState() | Qt::WindowMinimized);
+    }
+    if (late) FStartMinimised = false;
+    if (!FWantedFrame && !FStartMinimised) FFrameTimer->stop();
+}
+
+QRect TForm1::OuterBounds() const {
+    if (FWantedFrame) return *FWantedFrame;
+    if ((windowState() & Qt::WindowMinimized) && FNormalFrame.isValid()) return FNormalFrame;
+    return frameGeometry();
+}
+
+void TForm1::SetOuterBounds(const QRect& outer) {
+    FWantedFrame = outer;
+    ApplyWantedFrame();
+    if (FShown) WaitForFrame();
+}
+
+void TForm1::ApplyWantedFrame() {
+    if (!FWantedFrame || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    // A top-level widget's position is that of its frame. Once the window is
+    // framed the window manager has placed it there, or where its own rules
+    // allow; asking again would only leave Qt believing the refused place.
+    if (frame.isNull()) move(FWantedFrame->topLeft());
+    resize(std::max(1, FWantedFrame->width() - frame.left() - frame.right()),
+           std::max(1, FWantedFrame->height() - frame.top() - frame.bottom()));
+    if (!frame.isNull()) {
+        FNormalFrame = *FWantedFrame;
+        FWantedFrame.reset();
+    }
+}
+
+void TForm1::KeepNormalFrame() {
+    // A window manager moves a minimised window out of sight; the bounds saved
+    // are those it had and will have again.
+    if (!FWantedFrame && windowState() == Qt::WindowNoState && isVisible())
+        FNormalFrame = frameGeometry();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    KeepNormalFrame();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    KeepNormalFrame();
+}
+
+TBounds TForm1::WorkArea() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    QRect area = screen->availableVirtualGeometry();
+    return {area.left(), area.top(), area.width(), area.height()};
+}
 
 int TForm1::WindowState() const {
     if (windowState() & Qt::WindowMinimized) return wsMinimized;
@@ -514,6 +616,7 @@ int TForm1::WindowState() const {
     return wsNormal;
 }
 void TForm1::SetWindowState(int state) {
+    if (!FShown) FStartMinimised = state == wsMinimized;
     switch (state) {
     case wsMinimized:
         setWindowState(Qt::WindowMinimized);
@@ -527,26 +630,34 @@ void TForm1::SetWindowState(int state) {
     }
 }
 int TForm1::Top() const {
-    return frameGeometry().top();
+    return OuterBounds().top();
 }
 int TForm1::Left() const {
-    return frameGeometry().left();
+    return OuterBounds().left();
 }
 int TForm1::Width() const {
-    return frameGeometry().width();
+    return OuterBounds().width();
 }
 int TForm1::Height() const {
-    return frameGeometry().height();
+    return OuterBounds().height();
 }
 void TForm1::SetTop(int value) {
-    move(x(), value);
+    QRect outer = OuterBounds();
+    outer.moveTop(value);
+    SetOuterBounds(outer);
 }
 void TForm1::SetLeft(int value) {
-    move(value, y());
+    QRect outer = OuterBounds();
+    outer.moveLeft(value);
+    SetOuterBounds(outer);
 }
 void TForm1::SetWidth(int value) {
-    resize(std::max(1, value - (frameGeometry().width() - width())), height());
+    QRect outer = OuterBounds();
+    outer.setWidth(value);
+    SetOuterBounds(outer);
 }
 void TForm1::SetHeight(int value) {
-    resize(width(), std::max(1, value - (frameGeometry().height() - height())));
+    QRect outer = OuterBounds();
+    outer.setHeight(value);
+    SetOuterBounds(outer);
 }

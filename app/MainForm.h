@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class QAction;
 class QMenu;
 class QPushButton;
 class QSplitter;
+class QTimer;
 class QToolButton;
 class TLangWordList;
 class TLanguage;
@@ -128,6 +130,7 @@ public:
     void SetLeft(int value) override;
     void SetWidth(int value) override;
     void SetHeight(int value) override;
+    TBounds WorkArea() const override;
 
     // The clipboard viewer chain.
     void WMDRAWCLIPBOARD(TMessage& Msg) override;
@@ -136,6 +139,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -157,6 +163,12 @@ private:
     void CreateSuggestionList();
     void ShowSuggestions(const std::string& word);
     void ChooseSuggestion(int index);
+    QRect OuterBounds() const;
+    void SetOuterBounds(const QRect& outer);
+    void ApplyWantedFrame();
+    void WaitForFrame();
+    void FrameTick();
+    void KeepNormalFrame();
 
     std::vector<std::string> FArgs;
     std::string FStartLanguage;
@@ -172,6 +184,13 @@ private:
     std::uint8_t FCharSet = 0;
     bool FShown = false;
     bool FClosed = false;
-    // Outer frame minus client area, known once the window has been shown.
-    QSize FFrameExtra;
+    // Outer bounds asked for while the window manager's frame is unknown
+    // (before the first show, or while maximised); applied to the frame once
+    // it is known, so that a start and a close save what was read.
+    std::optional<QRect> FWantedFrame;
+    // The outer bounds of the normal window, for a close while it is minimised.
+    QRect FNormalFrame;
+    QTimer* FFrameTimer = nullptr;
+    int FFrameWaits = 0;
+    bool FStartMinimised = false;
 };

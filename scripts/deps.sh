@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core
-  xvfb xauth xclip xdotool imagemagick x11-utils
+  xvfb xauth xclip xdotool imagemagick x11-utils openbox
   wbulgarian wamerican wpolish wukrainian
   wbritish wngerman wfrench wspanish witalian wportuguese wbrazilian wdutch
   wswedish wnorwegian wdanish wcatalan

@@ -76,10 +76,43 @@ double TMyIniFile::ReadFloat(const std::string& section, const std::string& iden
 void TMyIniFile::ReadPlacement(const std::string& section, TPlacementTarget& form) const {
     form.SetWindowState(ReadInteger(section, "WindowState", form.WindowState()));
     if (form.WindowState() == TPlacementTarget::wsMaximized) return;
-    form.SetTop(ReadInteger(section, "Top", form.Top()));
-    form.SetLeft(ReadInteger(section, "Left", form.Left()));
-    form.SetWidth(ReadInteger(section, "Width", form.Width()));
-    form.SetHeight(ReadInteger(section, "Height", form.Height()));
+    TBounds read;
+    read.Top = ReadInteger(section, "Top", form.Top());
+    read.Left = ReadInteger(section, "Left", form.Left());
+    read.Width = ReadInteger(section, "Width", form.Width());
+    read.Height = ReadInteger(section, "Height", form.Height());
+    TBounds applied = FitToWorkArea(read, form.WorkArea());
+    form.SetTop(applied.Top);
+    form.SetLeft(applied.Left);
+    form.SetWidth(applied.Width);
+    form.SetHeight(applied.Height);
+}
+
+namespace {
+
+// Part of the window that stays on the work area, so it can be taken and moved.
+constexpr int ReachableWidth = 100, ReachableHeight = 40;
+
+// lo..hi, or lo when the range is empty; 64-bit so that no sum overflows.
+int Clamp(long long value, long long lo, long long hi) {
+    return static_cast<int>(std::max(lo, std::min(value, std::max(lo, hi))));
+}
+
+} // namespace
+
+TBounds FitToWorkArea(const TBounds& bounds, const TBounds& area) {
+    if (area.Width <= 0 || area.Height <= 0) return bounds;
+    TBounds fitted;
+    fitted.Width = Clamp(bounds.Width, std::min(MinWindowWidth, area.Width), area.Width);
+    fitted.Height = Clamp(bounds.Height, std::min(MinWindowHeight, area.Height), area.Height);
+    long long areaRight = static_cast<long long>(area.Left) + area.Width;
+    long long areaBottom = static_cast<long long>(area.Top) + area.Height;
+    fitted.Left = Clamp(bounds.Left,
+                        static_cast<long long>(area.Left) -
+                            (fitted.Width - std::min(ReachableWidth, fitted.Width)),
+                        areaRight - std::min(ReachableWidth, fitted.Width));
+    fitted.Top = Clamp(bounds.Top, area.Top, areaBottom - std::min(ReachableHeight, fitted.Height));
+    return fitted;
 }
 
 void TMyIniFile::WritePlacement(const std::string& section, const TPlacementTarget& form) {

@@ -4,6 +4,12 @@
 
 #include <string>
 
+// A rectangle on the screen, in pixels.
+struct TBounds {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    bool operator==(const TBounds&) const = default;
+};
+
 // What window placement reads and writes: state and outer bounds.
 class TPlacementTarget {
 public:
@@ -19,7 +25,16 @@ public:
     virtual void SetLeft(int value) = 0;
     virtual void SetWidth(int value) = 0;
     virtual void SetHeight(int value) = 0;
+    // The part of the screen that windows may cover; empty when unknown.
+    virtual TBounds WorkArea() const { return {}; }
 };
+
+// Outer bounds read from a settings file, made usable on the work area: no
+// larger than the area and no smaller than MinWindowWidth x MinWindowHeight,
+// with the top edge (the title bar) and a part of the window on the area.
+// A damaged file must not give a giant or an unreachable window.
+inline constexpr int MinWindowWidth = 200, MinWindowHeight = 150;
+TBounds FitToWorkArea(const TBounds& bounds, const TBounds& area);
 
 class TMyIniFile : public TIniFile {
 public:
@@ -30,6 +45,7 @@ public:
     // Both "," and "." are taken as the decimal separator.
     double ReadFloat(const std::string& section, const std::string& ident,
                      double defaultValue) const override;
+    // The bounds read are fitted to the form's work area before they are applied.
     void ReadPlacement(const std::string& section, TPlacementTarget& form) const;
     // Writes nothing when the program runs from a read-only medium.
     void WritePlacement(const std::string& section, const TPlacementTarget& form);

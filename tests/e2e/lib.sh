@@ -7,6 +7,7 @@ set -euo pipefail
 WORK=$(mktemp -d /tmp/lexora-e2e.XXXXXX)
 APP="$WORK/app"
 APP_PID=""
+WM_PID=""
 mkdir -p "$APP"
 # The dictionaries are large; only the languages a test uses are copied.
 cp "$LEXORA_STAGE/lexora" "$LEXORA_STAGE/Languages.ini" "$LEXORA_STAGE/Translation.ini" \
@@ -18,6 +19,10 @@ done
 cleanup() {
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
     kill -KILL "$APP_PID" 2>/dev/null || true
+  fi
+  if [ -n "$WM_PID" ] && kill -0 "$WM_PID" 2>/dev/null; then
+    kill -TERM "$WM_PID" 2>/dev/null || true
+    wait "$WM_PID" 2>/dev/null || true
   fi
   # The xclip holders end with this test's X server.
   rm -rf "$WORK"
@@ -57,12 +62,15 @@ wait_clip() {
   fail "clipboard holds '$got', expected '$expected'"
 }
 
+# The main window is found once visible; START_MINIMISED=1 also finds it minimised.
 start_app() {
+  local visible=--onlyvisible
+  [ -n "${START_MINIMISED:-}" ] && visible=""
   (cd "$APP" && exec ./lexora "$@") >"$WORK/app.log" 2>&1 &
   APP_PID=$!
   WINDOW=""
   for _ in $(seq 150); do
-    WINDOW=$(xdotool search --onlyvisible --name ' spelling$' 2>/dev/null | head -n 1 || true)
+    WINDOW=$(xdotool search $visible --name ' spelling$' 2>/dev/null | head -n 1 || true)
     [ -n "$WINDOW" ] && break
     kill -0 "$APP_PID" 2>/dev/null || fail "the program ended at start"
     sleep 0.2
@@ -148,4 +156,46 @@ close_dialog_if_any() {
     keys Return
     wait_no_dialog
   fi
+}
+
+# With LEXORA_E2E_WM=openbox the scenario runs under a real window manager on
+# this test's display: frames, focus and stacking as on a desktop. The window
+# manager is this test's own child and is stopped by its process id.
+start_wm() {
+  mkdir -p "$WORK/wm-config"
+  XDG_CONFIG_HOME="$WORK/wm-config" openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$WM_PID" 2>/dev/null || { cat "$WORK/wm.log" >&2; fail "openbox ended at start"; }
+    sleep 0.1
+  done
+  fail "openbox did not start"
+}
+case "${LEXORA_E2E_WM:-}" in
+  "") ;;
+  openbox) start_wm ;;
+  *) fail "unknown window manager '$LEXORA_E2E_WM'" ;;
+esac
+under_wm() { [ -n "$WM_PID" ]; }
+
+# Outer bounds of a top-level window as the window manager frames it
+# (x y width height): the client's place on the screen widened by
+# _NET_FRAME_EXTENTS. (xdotool counts the frame twice in its positions.)
+frame_geometry() {
+  local id=$1 info ext l=0 r=0 t=0 b=0
+  info=$(xwininfo -id "$id")
+  local x y w h
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  ext=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  [ -n "$ext" ] && IFS=, read -r l r t b <<<"$ext"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# Map state of a top-level window as the window manager keeps it: Normal, Iconic or Withdrawn.
+wm_state() {
+  xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'
 }

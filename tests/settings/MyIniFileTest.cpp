@@ -19,7 +19,9 @@ public:
     void SetLeft(int v) override { L = v; }
     void SetWidth(int v) override { W = v; }
     void SetHeight(int v) override { H = v; }
+    TBounds WorkArea() const override { return Area; }
 
+    TBounds Area;
     int State = wsNormal, T = 214, L = 4, W = 638, H = 255;
 };
 
@@ -87,6 +89,53 @@ TEST_F(MyIniFileTest, MinimizedStateStillReadsBounds) {
     EXPECT_EQ(7, window.T);
     EXPECT_EQ(4, window.L);
     EXPECT_EQ(300, window.H);
+}
+
+// Damaged bounds in the settings file (another program, a crash, a hand
+// edit): the window applied is no giant and can still be reached.
+struct TDamagedBounds {
+    const char* Name;
+    const char* Keys;
+    TBounds Applied; // Left, Top, Width, Height on a 1280x770 area at (0,30)
+};
+
+class DamagedPlacementTest : public MyIniFileTest,
+                             public ::testing::WithParamInterface<TDamagedBounds> {};
+
+TEST_P(DamagedPlacementTest, FittedToTheWorkArea) {
+    Dir.Write("lexora.ini", std::string("[MainWindow]\r\n") + GetParam().Keys);
+    TFakeWindow window;
+    window.Area = {0, 30, 1280, 770};
+    Settings->ReadPlacement("MainWindow", window);
+    EXPECT_EQ(GetParam().Applied, (TBounds{window.L, window.T, window.W, window.H}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, DamagedPlacementTest,
+    ::testing::Values(
+        TDamagedBounds{
+            "Usable", "Top=100\r\nLeft=50\r\nWidth=640\r\nHeight=280\r\n", {50, 100, 640, 280}},
+        TDamagedBounds{"PartlyOffRightAndBottom",
+                       "Top=700\r\nLeft=1100\r\nWidth=640\r\nHeight=280\r\n",
+                       {1100, 700, 640, 280}},
+        TDamagedBounds{"Short16BitMaximum", "Width=32767\r\nHeight=32767\r\n", {4, 214, 1280, 770}},
+        TDamagedBounds{"Int32Maximum",
+                       "Top=2147483647\r\nLeft=2147483647\r\nWidth=2147483647\r\n"
+                       "Height=2147483647\r\n",
+                       {1180, 760, 1280, 770}},
+        TDamagedBounds{"ZeroAndNegativeSize",
+                       "Width=0\r\nHeight=-40\r\n",
+                       {4, 214, MinWindowWidth, MinWindowHeight}},
+        TDamagedBounds{"WhollyOffLeftAndTop", "Top=-5000\r\nLeft=-5000\r\n", {-538, 30, 638, 255}},
+        TDamagedBounds{
+            "Int32Minimum", "Top=-2147483648\r\nLeft=-2147483648\r\n", {-538, 30, 638, 255}},
+        TDamagedBounds{
+            "WhollyOffRightAndBottom", "Top=3000\r\nLeft=3000\r\n", {1180, 760, 638, 255}}),
+    [](const ::testing::TestParamInfo<TDamagedBounds>& info) { return info.param.Name; });
+
+TEST(FitToWorkArea, UnknownAreaKeepsTheBounds) {
+    TBounds odd{-9000, 9000, 32767, 0};
+    EXPECT_EQ(odd, FitToWorkArea(odd, TBounds{}));
 }
 
 TEST_F(MyIniFileTest, ReadOnlyMediumWritesNoPlacement) {
