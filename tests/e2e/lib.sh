@@ -199,3 +199,30 @@ frame_geometry() {
 wm_state() {
   xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'
 }
+
+# Top-level windows from the bottom of the stack to the top, as decimal ids.
+stacking() {
+  if under_wm; then
+    xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //' | tr ',' '\n'
+  else
+    xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | tac
+  fi | while read -r id; do printf '%d\n' "$id"; done
+}
+
+# Succeeds when window $1 stands above window $2.
+stands_above() {
+  local order upper lower
+  order=$(stacking)
+  upper=$(grep -n -x "$1" <<<"$order" | cut -d: -f1)
+  lower=$(grep -n -x "$2" <<<"$order" | cut -d: -f1)
+  [ -n "$upper" ] && [ -n "$lower" ] && [ "$upper" -gt "$lower" ]
+}
+
+# Fails unless the window is shown: mapped, and not minimised by a window manager.
+expect_shown() {
+  local id=$1 what=$2
+  xwininfo -id "$id" | grep -q 'Map State: IsViewable' || fail "$what is not shown"
+  if under_wm; then
+    [ "$(wm_state "$id")" = Normal ] || fail "$what is in state '$(wm_state "$id")'"
+  fi
+}
