@@ -1,8 +1,10 @@
 #include "core/LangUnit.h"
 
+#include "core/DictionaryCache.h"
 #include "core/DictionaryJournal.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
+#include "platform/MappedFile.h"
 #include "settings/FileLocations.h"
 #include "settings/MyIniFile.h"
 
@@ -37,6 +39,7 @@ const std::uint32_t EmptySlot = 0xFFFFFFFFu;
 // FData ends with this many NULs after its last entry, so eight bytes can be
 // read from the end of any entry.
 const std::size_t Padding = 8;
+static_assert(Padding == TCompiledList::Padding);
 // The length of the words that the index places first.
 const std::size_t ShortWord = 4;
 // Forms of longer words are built in a buffer on the stack.
@@ -44,10 +47,25 @@ const std::size_t FormBufferSize = 64;
 
 auto SameByte = [](std::size_t, unsigned char c) { return c; };
 
+// The file's identity as the cache records it (its checksum comes later).
+TDictionarySource SourceOf(const struct stat& info) {
+    TDictionarySource source;
+    source.Size = static_cast<std::uint64_t>(info.st_size);
+    source.MTimeNs = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
+                     static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
+    source.Inode = info.st_ino;
+    source.Device = info.st_dev;
+    return source;
+}
+
 // Reads a whole file, with room after it for a NUL and the padding, so they
-// never move the text. False when the file cannot be read.
-bool ReadDictionary(const std::string& path, std::string& data) {
+// never move the text. False when the file cannot be read. steady tells
+// whether the file stayed as source describes it while it was read.
+template <class TBuffer>
+bool ReadDictionary(const std::string& path, TBuffer& data, TDictionarySource& source,
+                    bool& steady) {
     data.clear();
+    steady = false;
     // Only a regular file is a dictionary: a FIFO would block the start and a
     // device would never end (or be replaced by the write-back).
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -57,15 +75,15 @@ bool ReadDictionary(const std::string& path, std::string& data) {
         close(fd);
         return false;
     }
+    source = SourceOf(info);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* file = fdopen(fd, "rb");
     if (!file) {
         close(fd);
         return false;
     }
-    std::error_code ec;
-    const std::uintmax_t hint = std::filesystem::file_size(path, ec);
-    std::size_t capacity = ec ? 1 << 16 : static_cast<std::size_t>(hint) + 1;
+    // One more byte than the file holds, so the end shows at once.
+    std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
     data.reserve(capacity + Padding + 1);
     // A file that grows meanwhile is read on.
     std::size_t used = 0;
@@ -77,8 +95,12 @@ bool ReadDictionary(const std::string& path, std::string& data) {
         if (used < capacity) break;
     }
     const bool ok = !std::ferror(file);
+    struct stat after;
+    steady = ok && fstat(fileno(file), &after) == 0 && used == source.Size &&
+             SourceOf(after).MTimeNs == source.MTimeNs && SourceOf(after).Size == source.Size;
     std::fclose(file);
     data.resize(ok ? used : 0);
+    if (steady) source.Checksum = DictionaryChecksum(data.data(), data.size());
     return ok;
 }
 
@@ -397,16 +419,26 @@ void TLangWordList::LoadFile(const std::string& path) {
     // Only a file that is not there starts an empty list; one that is there
     // but cannot be reached (a folder without access) is an error.
     std::error_code ec;
-    std::string data;
+    TText data;
+    TDictionarySource source;
+    bool steady = false;
     if (!path.empty() &&
         std::filesystem::status(path, ec).type() != std::filesystem::file_type::not_found) {
         RecoverInterruptedRewrite(path);
+        if (LoadCache(path)) {
+            FTail.clear();
+            FLoaded = stamp;
+            return;
+        }
         // A failure leaves the list as it was.
-        if (!ReadDictionary(path, data))
+        if (!ReadDictionary(path, data, source, steady))
             throw EFileError(FormatFileMessage("Cannot open file %s", path));
     }
-    FData = std::move(data);
-    FEntries.clear();
+    FData.Clear();
+    FEntries.Clear();
+    FSlots.Clear();
+    FCache.reset();
+    FData.Edit() = std::move(data);
     FTail.clear();
     FLoaded = stamp;
     if (FData.empty()) {
@@ -416,12 +448,44 @@ void TLangWordList::LoadFile(const std::string& path) {
     LoadText();
     // Offsets are 32 bits wide; a larger file is refused rather than cut.
     if (FData.size() > MaxDataSize) {
-        FData = std::string();
-        FEntries = std::vector<TOffset>();
+        FData.Clear();
+        FEntries.Clear();
         throw EFileError(FormatFileMessage("Cannot open file %s", path));
     }
     if (!FEntries.empty()) SortEntries();
     BuildIndex(true);
+    // A file that changed while it was read is cached by a later load; a
+    // cache holds no text after a NUL, so such a file is never cached.
+    if (steady && FTail.empty() && !DictionaryCacheDir().empty()) {
+        TCompiledList list;
+        list.Text = FData.data();
+        list.TextSize = FData.size();
+        list.Entries = FEntries.data();
+        list.EntryCount = FEntries.size();
+        list.Slots = FSlots.data();
+        list.SlotCount = FSlots.size();
+        list.OffsetBits = FOffsetBits;
+        list.Indexed = FIndexed;
+        WriteDictionaryCache(path, source, CollationKey(), list);
+    }
+}
+
+std::uint64_t TLangWordList::CollationKey() const {
+    return DictionaryChecksum(Lang.Weights.data(), sizeof(Lang.Weights));
+}
+
+bool TLangWordList::LoadCache(const std::string& path) {
+    if (DictionaryCacheDir().empty()) return false;
+    auto map = std::make_unique<TMappedFile>();
+    TCompiledList list;
+    if (!OpenDictionaryCache(path, CollationKey(), *map, list)) return false;
+    FData.View(list.Text, list.TextSize);
+    FEntries.View(list.Entries, list.EntryCount);
+    FSlots.View(list.Slots, list.SlotCount);
+    FOffsetBits = list.OffsetBits;
+    FIndexed = list.Indexed;
+    FCache = std::move(map);
+    return true;
 }
 
 void TLangWordList::Replay(const std::vector<TJournalRecord>& records) {
@@ -444,33 +508,32 @@ void TLangWordList::Record(char op, const std::string& word) {
 }
 
 void TLangWordList::LoadText() {
+    TText& text = FData.Edit();
+    std::vector<TOffset>& entries = FEntries.Edit();
     // Everything after a NUL byte is ignored, and kept for the write-back.
-    const void* nul = std::memchr(FData.data(), 0, FData.size());
+    const void* nul = std::memchr(text.data(), 0, text.size());
     if (nul) {
-        const std::size_t at = static_cast<const char*>(nul) - FData.data();
-        FTail.assign(FData, at);
-        FData.resize(at);
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+        FTail.assign(text.data() + at, text.size() - at);
+        text.resize(at);
     }
 
-    char* data = FData.data();
-    const std::size_t size = FData.size();
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))) ++count;
-    }
-    if (size > 0 && data[size - 1] != '\r' && data[size - 1] != '\n') ++count;
+    char* data = text.data();
+    const std::size_t size = text.size();
     if (size > MaxDataSize) return;
-    FEntries.reserve(count);
+    // About one line in every ten bytes, as in the shipped dictionaries;
+    // a list with shorter words grows as it goes.
+    entries.reserve(size / 10 + 16);
 
     std::size_t start = 0;
     while (start < size) {
         std::size_t i = start;
         while (i < size && data[i] != '\r' && data[i] != '\n')
             ++i;
-        FEntries.push_back(static_cast<TOffset>(start));
+        entries.push_back(static_cast<TOffset>(start));
         if (i == size) {
             // The last line has no line end; it gets its NUL after the text.
-            FData.push_back('\0');
+            text.push_back('\0');
             break;
         }
         // An LF right after CR belongs to the same line end; LF CR is two.
@@ -479,7 +542,7 @@ void TLangWordList::LoadText() {
         if (crlf) data[i + 1] = '\0';
         start = i + (crlf ? 2 : 1);
     }
-    if (!FEntries.empty()) FData.append(Padding, '\0');
+    if (!entries.empty()) text.insert(text.end(), Padding, '\0');
 }
 
 void TLangWordList::SortEntries() {
@@ -535,7 +598,8 @@ void TLangWordList::SortEntries() {
     keyed.reserve(FEntries.size());
     for (const TOffset e : FEntries)
         keyed.push_back({keyAt(e, 0), e});
-    FEntries.clear();
+    std::vector<TOffset>& entries = FEntries.Edit();
+    entries.clear();
     struct TRun {
         std::size_t First;
         std::size_t Last;
@@ -564,7 +628,7 @@ void TLangWordList::SortEntries() {
         }
     }
     for (const TKeyed& k : keyed)
-        FEntries.push_back(k.Offset);
+        entries.push_back(k.Offset);
 }
 
 std::size_t TLangWordList::HomeSlot(std::uint64_t hash) const {
@@ -576,7 +640,7 @@ void TLangWordList::BuildIndex(bool fromText) {
     // so no slot ever reads as empty.
     FOffsetBits = std::max(1u, static_cast<unsigned>(std::bit_width(FData.size())));
     // A load of at most 0.75 keeps a miss to a few neighbouring slots.
-    FSlots.assign(std::max<std::size_t>(FEntries.size() * 4 / 3 + 1, 8), EmptySlot);
+    FSlots.Edit().assign(std::max<std::size_t>(FEntries.size() * 4 / 3 + 1, 8), EmptySlot);
     FIndexed = 0;
     const char* d = FData.data();
     // Short words first: they are the frequent ones in a text, and the
@@ -623,7 +687,7 @@ void TLangWordList::IndexInsertNew(TOffset offset, std::size_t n) {
         if (((slot ^ tag) & high) == 0 && SameBytes(EntryBytes(slot & ~high), p, n, key)) return;
         if (++i == FSlots.size()) i = 0;
     }
-    FSlots[i] = tag | offset;
+    FSlots.Edit()[i] = tag | offset;
     ++FIndexed;
 }
 
@@ -633,7 +697,7 @@ void TLangWordList::IndexInsert(TOffset offset, std::uint64_t hash) {
     while (FSlots[i] != EmptySlot) {
         if (++i == FSlots.size()) i = 0;
     }
-    FSlots[i] = tag | offset;
+    FSlots.Edit()[i] = tag | offset;
     ++FIndexed;
 }
 
@@ -653,7 +717,8 @@ void TLangWordList::IndexRemove(TOffset offset) {
     }
     // Backward shift: move up every later slot of the run that may live at i,
     // so no probe ever stops short at the freed slot.
-    FSlots[i] = EmptySlot;
+    std::vector<std::uint32_t>& slots = FSlots.Edit();
+    slots[i] = EmptySlot;
     --FIndexed;
     std::size_t j = i;
     for (;;) {
@@ -665,8 +730,8 @@ void TLangWordList::IndexRemove(TOffset offset) {
             HomeSlot(HashBytes(m, std::strlen(reinterpret_cast<const char*>(m))));
         const bool stays = i <= j ? i < home && home <= j : i < home || home <= j;
         if (stays) continue;
-        FSlots[i] = slot;
-        FSlots[j] = EmptySlot;
+        slots[i] = slot;
+        slots[j] = EmptySlot;
         i = j;
     }
 }
@@ -755,18 +820,20 @@ int TLangWordList::Add(const std::string& s) {
     // offsets are 32 bits wide.
     if (std::memchr(s.data(), 0, s.size()) || FData.size() + s.size() + 1 + Padding > MaxDataSize)
         return -1;
-    if (FData.empty()) FData.assign(Padding, '\0');
-    const auto offset = static_cast<TOffset>(FData.size() - Padding);
-    FData.resize(offset);
-    FData += s;
-    FData.append(1 + Padding, '\0');
+    TText& text = FData.Edit();
+    if (text.empty()) text.assign(Padding, '\0');
+    const auto offset = static_cast<TOffset>(text.size() - Padding);
+    text.resize(offset);
+    text.insert(text.end(), s.begin(), s.end());
+    text.insert(text.end(), 1 + Padding, '\0');
     int index = k;
     if (k == n - 1 && CompareForm(Lang.Weights.data(), Bytes(s), s.size(), EntryBytes(FEntries[k]),
                                   SameByte) > 0) {
-        FEntries.push_back(offset);
+        FEntries.Edit().push_back(offset);
         index = n;
     } else {
-        FEntries.insert(FEntries.begin() + k, offset);
+        std::vector<TOffset>& entries = FEntries.Edit();
+        entries.insert(entries.begin() + k, offset);
     }
     // Grow the index (or widen its offsets) before it gets crowded.
     if (static_cast<unsigned>(std::bit_width(FData.size())) > FOffsetBits ||
@@ -827,7 +894,8 @@ void TLangWordList::Delete(int index) {
     const bool twin =
         (index > 0 && std::strcmp(d + FEntries[index - 1], d + offset) == 0) ||
         (index + 1 < GetCount() && std::strcmp(d + FEntries[index + 1], d + offset) == 0);
-    FEntries.erase(FEntries.begin() + index);
+    std::vector<TOffset>& entries = FEntries.Edit();
+    entries.erase(entries.begin() + index);
     if (!twin) IndexRemove(offset);
     if (Observer) Observer->WordDeleted(index);
     Record('-', d + offset);

@@ -73,7 +73,60 @@ public:
     virtual void ListReloaded() {}
 };
 
+// An array that is either its own or a read-only view of memory that
+// someone else keeps (a mapped cache); the first change copies a view.
+template <class TContainer> class TCopyOnWrite {
+public:
+    using value_type = typename TContainer::value_type;
+
+    const value_type* data() const { return FView ? FView : FOwn.data(); }
+    std::size_t size() const { return FView ? FViewSize : FOwn.size(); }
+    bool empty() const { return size() == 0; }
+    const value_type& operator[](std::size_t i) const { return data()[i]; }
+    const value_type* begin() const { return data(); }
+    const value_type* end() const { return data() + size(); }
+    bool IsView() const { return FView != nullptr; }
+
+    void View(const value_type* data, std::size_t size) {
+        FOwn = TContainer();
+        FView = size > 0 ? data : nullptr;
+        FViewSize = size;
+    }
+    TContainer& Edit() {
+        if (FView) {
+            // Room for some growth, as a change is usually an addition.
+            FOwn.reserve(FViewSize + FViewSize / 16 + 64);
+            FOwn.assign(FView, FView + FViewSize);
+            FView = nullptr;
+        }
+        return FOwn;
+    }
+    void Clear() {
+        FOwn = TContainer();
+        FView = nullptr;
+        FViewSize = 0;
+    }
+
+private:
+    TContainer FOwn;
+    const value_type* FView = nullptr;
+    std::size_t FViewSize = 0;
+};
+
+// Leaves new elements uninitialised, so that reading a file into a buffer
+// does not write every byte twice.
+template <class T> struct TNoFillAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = TNoFillAllocator<U>; };
+    TNoFillAllocator() = default;
+    template <class U> TNoFillAllocator(const TNoFillAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
+
 class TDictionaryJournal;
+class TMappedFile;
 struct TJournalRecord;
 
 // A language's dictionary in memory, sorted by CompareWords. The file is read
@@ -81,7 +134,9 @@ struct TJournalRecord;
 // (TDictionaryJournal) before it returns, and a journal that an earlier run
 // left is applied at construction. The file is written back when the list is
 // freed, merged with what other copies or programs wrote to it meanwhile.
-// Whatever follows a NUL in the file is kept after the entries.
+// Whatever follows a NUL in the file is kept after the entries. With a cache
+// folder set (DictionaryCache.h), a file loaded before is mapped from its
+// compiled cache instead, and copied only where the list changes.
 class TLangWordList : public TLargeStringList {
 public:
     // Loads and sorts Lang.DicFile (a missing file gives an empty list).
@@ -117,6 +172,9 @@ public:
     // file <path>" and leaves the old file and the journal intact on failure.
     void WriteBack();
 
+    // Whether the list came from a compiled cache.
+    bool FromCache() const { return FCache != nullptr; }
+
     const TLanguage& Lang;
     // At most one; it unregisters itself before it goes.
     TWordListObserver* Observer = nullptr;
@@ -128,6 +186,7 @@ private:
     // text; eight more NULs pad the end, so a word can be read eight bytes at
     // a time. Loading keeps the file's bytes and allocates nothing per line.
     using TOffset = std::uint32_t;
+    using TText = std::vector<char, TNoFillAllocator<char>>;
 
     // What identifies the file's version on disk.
     struct TFileStamp {
@@ -147,6 +206,9 @@ private:
     void Record(char op, const std::string& word);
     // The file's content: every entry and CR LF, then the kept tail.
     std::string Text() const;
+    // Maps the compiled cache of the file at path when it is sound and current.
+    bool LoadCache(const std::string& path);
+    std::uint64_t CollationKey() const;
     void LoadText();
     void SortEntries();
     // Find for a form of s whose byte i is form(i, s[i]).
@@ -173,9 +235,10 @@ private:
     void IndexRemove(TOffset offset);
     std::size_t HomeSlot(std::uint64_t hash) const;
 
-    std::string FData;
-    std::vector<TOffset> FEntries;
-    std::vector<std::uint32_t> FSlots;
+    TCopyOnWrite<TText> FData;
+    TCopyOnWrite<std::vector<TOffset>> FEntries;
+    TCopyOnWrite<std::vector<std::uint32_t>> FSlots;
+    std::unique_ptr<TMappedFile> FCache;
     unsigned FOffsetBits = 0;
     std::size_t FIndexed = 0;
     bool FWriteBack;

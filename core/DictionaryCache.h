@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TMappedFile;
+
+// A compiled dictionary: the arrays of a loaded word list (its text with the
+// line ends made NULs, the sorted entries and the hash index) written to a
+// file that later starts map straight into memory instead of reading and
+// sorting the dictionary again. The dictionary file stays the only source of
+// truth: a cache is used only while the file has the size, time, inode and
+// checksum it was built from, and only for the same collation. A cache that
+// is missing, stale or damaged in any way is refused (and rebuilt by the
+// next load); one that cannot be written changes nothing but speed.
+
+// Where caches are kept; empty (the default) keeps none.
+void SetDictionaryCacheDir(const std::string& dir);
+const std::string& DictionaryCacheDir();
+
+// A fast checksum (not a cryptographic one), fed in pieces of any size.
+class TDictionaryChecksum {
+public:
+    void Update(const void* data, std::size_t size);
+    std::uint64_t Value() const;
+
+private:
+    void Block(const unsigned char* p);
+
+    std::uint64_t FLanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                               0x082EFA98EC4E6C89ull};
+    unsigned char FPending[32] = {};
+    std::size_t FPendingSize = 0;
+    std::uint64_t FTotal = 0;
+};
+
+std::uint64_t DictionaryChecksum(const void* data, std::size_t size);
+
+// The dictionary file as it stood when it was read.
+struct TDictionarySource {
+    std::uint64_t Size = 0;
+    std::uint64_t MTimeNs = 0;
+    std::uint64_t Inode = 0;
+    std::uint64_t Device = 0;
+    std::uint64_t Checksum = 0;
+};
+
+// The arrays of a word list. The text ends with at least Padding + 1 NULs
+// (or is empty); entries and the offsets in the slots point into it below
+// its padding; a slot of 0xFFFFFFFF is empty and there is always one.
+struct TCompiledList {
+    static constexpr std::size_t Padding = 8;
+
+    const char* Text = nullptr;
+    std::size_t TextSize = 0;
+    const std::uint32_t* Entries = nullptr;
+    std::size_t EntryCount = 0;
+    const std::uint32_t* Slots = nullptr;
+    std::size_t SlotCount = 0;
+    unsigned OffsetBits = 0;
+    std::size_t Indexed = 0;
+};
+
+// The file that caches the dictionary at dicFile (by its absolute path);
+// empty when no cache folder is set.
+std::string DictionaryCachePath(const std::string& dicFile);
+
+// Maps the cache of dicFile into map and points list into it, when the cache
+// is whole and sound and matches the file as it is now and the collation.
+// Otherwise false, with nothing mapped.
+bool OpenDictionaryCache(const std::string& dicFile, std::uint64_t collation, TMappedFile& map,
+                         TCompiledList& list);
+
+// Writes the cache of dicFile, replacing any old one atomically. False when
+// it cannot (no cache folder, no room, no permission); nothing else changes.
+bool WriteDictionaryCache(const std::string& dicFile, const TDictionarySource& source,
+                          std::uint64_t collation, const TCompiledList& list);
+
+// The layout of a cache file: this header, then at HeaderSize the text, the
+// entries and the slots, each section starting at a multiple of eight.
+struct TDictionaryCacheHeader {
+    static constexpr std::uint32_t CurrentVersion = 1;
+    static constexpr std::size_t HeaderSize = 128;
+
+    char Magic[8];
+    std::uint32_t ByteOrder;
+    std::uint32_t Version;
+    TDictionarySource Source;
+    std::uint64_t Collation;
+    std::uint64_t TextSize;
+    std::uint64_t EntryCount;
+    std::uint64_t SlotCount;
+    std::uint64_t Indexed;
+    std::uint64_t OffsetBits;
+    // Of every byte after the header.
+    std::uint64_t BodyChecksum;
+    // Of the header's bytes before this field.
+    std::uint64_t HeaderChecksum;
+};
