@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "core/DictionaryCache.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/MainWindowLink.h"
 #include "dialogs/WhichCase.h"
@@ -7,6 +8,7 @@
 #include "platform/qt/DisplayLoss.h"
 #include "platform/qt/TerminationSignals.h"
 #include "platform/qt/X11Clipboard.h"
+#include "settings/FileLocations.h"
 #include "settings/MyIniFile.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 int main(int argc, char** argv) {
     // The settings exist before the first window and outlive the last one.
     InitMyIniFile(ProgramFilePath());
+    SetDictionaryCacheDir(CacheDir(), CacheWorthySize);
     int result = 0;
     {
         ChooseQtPlatform(argc, argv);

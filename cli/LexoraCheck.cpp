@@ -2,6 +2,7 @@
 // dictionary of a language lacks, as the window's check would stop at them;
 // with suggestions, or as a checker behind the ispell pipe protocol.
 
+#include "core/DictionaryCache.h"
 #include "core/LangUnit.h"
 #include "core/Suggest.h"
 #include "platform/CodePage.h"
@@ -415,6 +416,7 @@ int Run(int argc, char** argv) {
     std::string program = ProgramFilePath();
     if (program.empty()) program = argv[0];
     InitMyIniFile(program);
+    SetDictionaryCacheDir(CacheDir(), CacheWorthySize);
     if (!haveLanguage)
         language = TMyIniFile(ConfigDir() + "lexora.ini")
                        .ReadString("MainWindow", "Language", "Bulgarian");

@@ -27,6 +27,11 @@ std::string& CacheDir() {
     return dir;
 }
 
+std::uint64_t& Smallest() {
+    static std::uint64_t smallest = 0;
+    return smallest;
+}
+
 std::uint64_t Load8(const unsigned char* p) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
@@ -141,13 +146,18 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 
 } // namespace
 
-void SetDictionaryCacheDir(const std::string& dir) {
+void SetDictionaryCacheDir(const std::string& dir, std::uint64_t smallest) {
+    Smallest() = smallest;
     CacheDir() = dir;
     if (!dir.empty() && dir.back() != '/') CacheDir() += '/';
 }
 
 const std::string& DictionaryCacheDir() {
     return CacheDir();
+}
+
+std::uint64_t SmallestCachedDictionary() {
+    return Smallest();
 }
 
 void TDictionaryChecksum::Block(const unsigned char* p) {

@@ -15,9 +15,15 @@ class TMappedFile;
 // is missing, stale or damaged in any way is refused (and rebuilt by the
 // next load); one that cannot be written changes nothing but speed.
 
-// Where caches are kept; empty (the default) keeps none.
-void SetDictionaryCacheDir(const std::string& dir);
+// Where caches are kept; empty (the default) keeps none. Dictionaries
+// smaller than smallest bytes are not cached: they load in no time anyway.
+void SetDictionaryCacheDir(const std::string& dir, std::uint64_t smallest = 0);
 const std::string& DictionaryCacheDir();
+std::uint64_t SmallestCachedDictionary();
+
+// What the programs pass as smallest: below it a load takes well under a
+// millisecond.
+inline constexpr std::uint64_t CacheWorthySize = 64 * 1024;
 
 // A fast checksum (not a cryptographic one), fed in pieces of any size.
 class TDictionaryChecksum {

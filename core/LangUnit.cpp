@@ -456,7 +456,8 @@ void TLangWordList::LoadFile(const std::string& path) {
     BuildIndex(true);
     // A file that changed while it was read is cached by a later load; a
     // cache holds no text after a NUL, so such a file is never cached.
-    if (steady && FTail.empty() && !DictionaryCacheDir().empty()) {
+    if (steady && FTail.empty() && !DictionaryCacheDir().empty() &&
+        source.Size >= SmallestCachedDictionary()) {
         TCompiledList list;
         list.Text = FData.data();
         list.TextSize = FData.size();

@@ -425,6 +425,16 @@ TEST_F(DictionaryCacheTest, UnwritableCacheFolderChangesNothingButSpeed) {
     }
 }
 
+TEST_F(DictionaryCacheTest, OnlyDictionariesWorthItAreCached) {
+    SetDictionaryCacheDir(CacheFolder(), 1000);
+    WriteFile(DicPath(), "b\r\na\r\n");
+    EXPECT_FALSE(Load()->FromCache());
+    EXPECT_FALSE(std::filesystem::exists(CachePath()));
+    WriteFile(DicPath(), RandomDictionary(1, 200));
+    EXPECT_FALSE(Load()->FromCache());
+    EXPECT_TRUE(Load()->FromCache());
+}
+
 TEST_F(DictionaryCacheTest, MappedListTakesChangesWritesThemBackAndLeavesTheCacheAlone) {
     Prime("beta\r\nalpha\r\n");
     const std::string cache = ReadCache(CachePath());
