@@ -228,7 +228,10 @@ char32_t DecodeUtf8(const unsigned char* p, std::size_t n, std::size_t& length) 
 class TPipeSession {
 public:
     TPipeSession(const TLanguage& lang, TLangWordList& list, const TCodePage& codePage)
-        : FLang(lang), FList(list), FCodePage(codePage), FSuggester(list) {}
+        : FLang(lang), FList(list), FCodePage(codePage), FSuggester(list) {
+        // The editor waits for the banner; the first answer should not wait too.
+        FSuggester.Prepare();
+    }
 
     // False when the output or the dictionary could not be written.
     bool Run() {

@@ -180,6 +180,11 @@ TSuggester::~TSuggester() {
     if (FList.Observer == this) FList.Observer = nullptr;
 }
 
+std::size_t TSuggester::MemoryBytes() const {
+    return sizeof(*this) + FForks.capacity() * sizeof(TFork) +
+           FForkChildren.capacity() * sizeof(TChild);
+}
+
 void TSuggester::Prepare() {
     if (!FForksBuilt) BuildForks();
 }

@@ -40,6 +40,8 @@ public:
 
     // Does the pass of the first call now (a window calls it after loading).
     void Prepare();
+    // The bytes the suggester holds besides the list.
+    std::size_t MemoryBytes() const;
 
     void WordAdded(int index, const std::string& word) override;
     void WordDeleted(int index) override;

@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     setenv("LANG", "bg_BG.UTF-8", 1);
 
     int status = 0;
-    for (auto create :
-         {CreateSystemLowerCaseTest, CreateBibleComboBoxTest, CreateLargeListBoxTest}) {
+    for (auto create : {CreateSystemLowerCaseTest, CreateBibleComboBoxTest, CreateLargeListBoxTest,
+                        CreateSuggestionListTest}) {
         std::unique_ptr<QObject> test = create();
         status |= QTest::qExec(test.get(), argc, argv);
     }

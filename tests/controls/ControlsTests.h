@@ -9,6 +9,7 @@
 std::unique_ptr<QObject> CreateBibleComboBoxTest();
 std::unique_ptr<QObject> CreateLargeListBoxTest();
 std::unique_ptr<QObject> CreateSystemLowerCaseTest();
+std::unique_ptr<QObject> CreateSuggestionListTest();
 
 namespace QTest {
 // Byte strings show in failure messages with their non-printable bytes escaped.
