@@ -315,7 +315,9 @@ void TForm1::LeaveClipboardChain() {
 }
 
 void TForm1::WMDRAWCLIPBOARD(TMessage& Msg) {
-    if (AutoCheck()) {
+    // A copy made in one of the program's own windows (the editor, the word
+    // browser, a dialog) is the program's own write, like CopyToClp.
+    if (AutoCheck() && !ClipboardOwnedByThisProgram()) {
         // Minimising and restoring brings the window to the front, in the
         // state it had (a maximised window stays maximised).
         Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;

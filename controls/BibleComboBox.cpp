@@ -673,13 +673,29 @@ bool TBibleComboBox::FilterKeyPress(QKeyEvent* event) {
     return true;
 }
 
+void TBibleComboBox::keyPressEvent(QKeyEvent* event) {
+    // Real keys arrive here, at the edit field's focus proxy; the combo box
+    // hands them to the edit field past its event filter.
+    if (event->matches(QKeySequence::Copy)) {
+        // Copying from the edit field never reaches the clipboard.
+        event->accept();
+        return;
+    }
+    if (FilterKeyPress(event)) {
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
 bool TBibleComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit()) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            // Copying from the edit field never reaches the clipboard.
-            if (key->matches(QKeySequence::Copy)) return true;
-            return FilterKeyPress(key);
+        if (event->type() == QEvent::KeyPress && !FForwardingKey) {
+            // A key sent to the edit field itself takes the path of a real
+            // key; accepted here, it does not come back to the combo box.
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            event->accept();
+            return true;
         }
         if (event->type() == QEvent::ContextMenu) {
             ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());

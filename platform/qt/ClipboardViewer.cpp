@@ -87,6 +87,11 @@ LRESULT SendMessage(HWND window, unsigned msg, WPARAM wParam, LPARAM lParam) {
     return message.Result;
 }
 
+bool ClipboardOwnedByThisProgram() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && clipboard->ownsClipboard();
+}
+
 void SetClipboardText(const std::string& text, std::uint8_t charSet) {
     QString plain = DecodeCharSet(text, charSet);
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -57,6 +57,10 @@ HWND GetClipboardViewer();
 // for an unknown window or a message it does not handle.
 LRESULT SendMessage(HWND window, unsigned msg, WPARAM wParam, LPARAM lParam);
 
+// Whether the clipboard's content was put there by this program (a copy in
+// one of its own windows); false where the platform cannot tell.
+bool ClipboardOwnedByThisProgram();
+
 // Empties the clipboard and puts the text on it as plain text, the bytes read
 // in the code page of the character set. CR LF becomes LF, the line end of
 // this platform's plain text.

@@ -451,6 +451,55 @@ private slots:
         QCOMPARE(box.Text(), std::string("x"));
     }
 
+    // Keys sent to the window, as a keyboard sends them, reach the combo box
+    // (the edit field's focus proxy) and not the edit field's event filter.
+    void RealKeysMeetTheCopyBlockAndOnKeyPress_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("clipboard");
+        QTest::newRow("Ctrl+C copies nothing")
+            << int(Qt::Key_C) << int(Qt::ControlModifier) << "secret"
+            << "sentinel";
+        QTest::newRow("Ctrl+Insert copies nothing")
+            << int(Qt::Key_Insert) << int(Qt::ControlModifier) << "secret"
+            << "sentinel";
+        QTest::newRow("OnKeyPress replaces a key") << int(Qt::Key_A) << int(Qt::NoModifier) << "b"
+                                                   << "sentinel";
+        QTest::newRow("OnKeyPress swallows a key")
+            << int(Qt::Key_Z) << int(Qt::NoModifier) << "secret"
+            << "sentinel";
+        QTest::newRow("other keys type") << int(Qt::Key_Q) << int(Qt::NoModifier) << "q"
+                                         << "sentinel";
+        QTest::newRow("Ctrl+X cuts as usual") << int(Qt::Key_X) << int(Qt::ControlModifier) << ""
+                                              << "secret";
+    }
+
+    void RealKeysMeetTheCopyBlockAndOnKeyPress() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QString, clipboard);
+        TBibleComboBox box;
+        std::string seen;
+        box.OnKeyPress = [&seen](QObject*, char& typed) {
+            seen += typed;
+            if (typed == 'a') typed = 'b';
+            if (typed == 'z') typed = '\0';
+        };
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.setFocus();
+        box.SetText("secret");
+        box.lineEdit()->selectAll();
+        QGuiApplication::clipboard()->setText("sentinel");
+        QTest::keyClick(box.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(box.lineEdit()->text(), text);
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+        if (modifiers == Qt::NoModifier) QCOMPARE(seen.size(), std::size_t(1));
+    }
+
     void KeepsBytesOfItsCodePage() {
         TBibleComboBox box;
         box.SetCodePage(1251);
