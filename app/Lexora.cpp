@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
         // A termination request or the end of the desktop session closes the
         // window the normal way: settings, clipboard chain, dictionary. Open
         // modal dialogs end with the application's event loops.
-        TTerminationSignals termination([&form](int) {
+        bool terminated = false;
+        TTerminationSignals termination([&form, &terminated](int) {
+            terminated = true;
             form.close();
             QApplication::exit(0);
         });
@@ -56,7 +58,9 @@ int main(int argc, char** argv) {
         TDisplayLoss displayLoss([&form] { form.SaveWithoutDisplay(); });
 
         form.show();
-        result = application.exec();
+        // A request that came while the start's error box was open has closed
+        // the window already; a loop started now would never hear of it.
+        if (!terminated) result = application.exec();
 
         // The checked text stays on the clipboard after the program ends.
         HandOverClipboard();

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -43,6 +44,21 @@ constexpr int ButtonWidth = 77, ButtonHeight = 27, GripWidth = 11;
 
 const char* const MainWindowSection = "MainWindow";
 
+// The command buttons and their captions, which are also the translation keys.
+const std::pair<QPushButton * TForm1::*, const char*> CommandCaptions[] = {
+    {&TForm1::BitBtn1, "&Language"}, {&TForm1::BitBtn2, "&Start"},
+    {&TForm1::BitBtn3, "&Continue"}, {&TForm1::BitBtn4, "&Add"},
+    {&TForm1::BitBtn5, "&Delete"},   {&TForm1::BitBtn6, "&Replace"},
+    {&TForm1::BitBtn7, "&Help"},     {&TForm1::BitBtn8, "&Options"},
+};
+
+// Whether Languages.ini has a section of that name with any key in it.
+bool LanguageDefined(const std::string& name) {
+    std::vector<std::string> keys;
+    TMyIniFile(DataFileToRead("Languages.ini")).ReadSectionValues(name, keys);
+    return !keys.empty();
+}
+
 QPixmap GripPicture() {
     QPixmap picture(4, 21);
     picture.fill(Qt::transparent);
@@ -62,6 +78,8 @@ TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent)
     : QMainWindow(parent), FArgs(args), FCheck(*this) {
     CreateComponents();
     FormCreate();
+    // Key presses in the window that no accelerator took pass here.
+    qApp->installEventFilter(this);
 }
 
 TForm1::~TForm1() {
@@ -216,13 +234,8 @@ void TForm1::SetLanguage(const std::string& name) {
     ShowSuggestions("");
 
     LoadTranslation(FLanguage->Name);
-    const std::pair<QPushButton*, const char*> captions[] = {
-        {BitBtn1, "&Language"}, {BitBtn2, "&Start"},   {BitBtn3, "&Continue"},
-        {BitBtn4, "&Add"},      {BitBtn5, "&Delete"},  {BitBtn6, "&Replace"},
-        {BitBtn7, "&Help"},     {BitBtn8, "&Options"},
-    };
-    for (const auto& [button, key] : captions)
-        button->setText(DecodeText(::Translate(key)));
+    for (const auto& [button, key] : CommandCaptions)
+        (this->*button)->setText(DecodeText(::Translate(key)));
     Clipboardautocheck1->setText(DecodeText(::Translate("ClpAuto")));
     TranslateDialogForms(FCharSet);
 }
@@ -245,6 +258,8 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::FormShow() {
     SetLanguage(FStartLanguage);
+    // A termination request under an error box of the switch closed the window.
+    if (FClosed) return;
     JoinClipboardChain();
     FCheck.FChecking = false;
     // The first check opens modal dialogs, so it runs once the window is up.
@@ -280,7 +295,9 @@ std::string TForm1::WriteSettings() {
     };
     write([&] { Settings->WritePlacement(MainWindowSection, *this); });
     write([&] { Settings->WriteInteger(MainWindowSection, "PWidth", LargeListBox1->width()); });
-    if (FLanguage)
+    // A name that Languages.ini does not define would open an empty language
+    // at every later start.
+    if (FLanguage && LanguageDefined(FLanguage->Name))
         write([&] { Settings->WriteString(MainWindowSection, "Language", FLanguage->Name); });
     write([&] { Settings->WriteBool(MainWindowSection, "ClipboardAuto", AutoCheck()); });
     return settingsError;
@@ -393,6 +410,30 @@ void TForm1::BitBtn8Click() {
 
 void TForm1::Clipboardautocheck1Click() {
     // The checkable item has already toggled its own mark.
+}
+
+QPushButton* TForm1::EnglishAccelerator(const QKeyEvent& key) const {
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key.key())));
+    for (const auto& [button, caption] : CommandCaptions)
+        if (QKeySequence::mnemonic(QString::fromLatin1(caption)) == pressed) return this->*button;
+    return nullptr;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A translated caption's accelerator is tried first, as a shortcut; an
+    // Alt key that none took is the English caption's accelerator, so the
+    // commands answer to the letters the README names whatever the language
+    // and keyboard layout.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        if (QPushButton* button = EnglishAccelerator(*static_cast<QKeyEvent*>(event))) {
+            button->setFocus(Qt::ShortcutFocusReason);
+            button->animateClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::ShowError(const std::string& text) {

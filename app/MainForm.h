@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -143,6 +144,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -152,6 +154,8 @@ private:
     std::string WriteSettings();
     void CreateComponents();
     void LanguageItemClick(const std::string& name);
+    // The command button whose English caption has the key as accelerator.
+    QPushButton* EnglishAccelerator(const QKeyEvent& key) const;
     void JoinClipboardChain();
     void LeaveClipboardChain();
     // Writes and frees the word list; the browser lets go of it first.

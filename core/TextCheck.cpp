@@ -92,7 +92,13 @@ void TTextCheck::ReportWord() {
 }
 
 void TTextCheck::StartCheck() {
-    if (FChecking && !FHost.Confirm(FHost.Translate("InCheck"), 1)) return;
+    if (FChecking) {
+        const unsigned scan = FScanCount;
+        if (!FHost.Confirm(FHost.Translate("InCheck"), 1)) return;
+        // A check started while the question was open (another clipboard
+        // change) owns the editor now.
+        if (FScanCount != scan) return;
+    }
     FHost.SelectAll();
     const TLanguage* lang = FHost.CurrentLanguage();
     const std::uint8_t charSet = lang ? lang->CharSet : 1;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 
 TConfitmForm1* ConfitmForm1 = nullptr;
@@ -101,6 +102,13 @@ void TConfitmForm1::SetNoCaption(const std::string& caption) {
     ApplyTexts();
 }
 
+void TConfitmForm1::TakeTextsOf(const TConfitmForm1& other) {
+    SetFontCharSet(other.FontCharSet());
+    FYesCaption = other.FYesCaption;
+    FNoCaption = other.FNoCaption;
+    ApplyTexts();
+}
+
 void TConfitmForm1::ApplyTexts() {
     Label1->setText(DecodeLabel(FQuestion));
     BitBtn1->setText(Decode(FYesCaption));
@@ -113,9 +121,9 @@ void TConfitmForm1::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-bool Confirm(const std::string& text, std::uint8_t focus) {
-    TConfitmForm1* form = ConfitmForm1;
-    if (!form) return false;
+namespace {
+
+bool Ask(TConfitmForm1* form, const std::string& text, std::uint8_t focus) {
     form->SetQuestion(text);
     // A hidden window keeps the child last given the focus and focuses it when
     // shown, so the button is chosen without showing the dialog twice.
@@ -124,4 +132,18 @@ bool Confirm(const std::string& text, std::uint8_t focus) {
     else if (focus == 1)
         form->BitBtn2->setFocus();
     return form->exec() == mrYes;
+}
+
+} // namespace
+
+bool Confirm(const std::string& text, std::uint8_t focus) {
+    TConfitmForm1* form = ConfitmForm1;
+    if (!form) return false;
+    if (!form->isVisible()) return Ask(form, text, focus);
+    // A dialog cannot run inside its own modal loop.
+    QPointer<TConfitmForm1> nested = new TConfitmForm1(form->parentWidget());
+    nested->TakeTextsOf(*form);
+    const bool yes = Ask(nested, text, focus);
+    delete nested;
+    return yes;
 }

@@ -26,6 +26,8 @@ public:
     void SetQuestion(const std::string& text);
     void SetYesCaption(const std::string& caption);
     void SetNoCaption(const std::string& caption);
+    // The character set and the button captions of another question dialog.
+    void TakeTextsOf(const TConfitmForm1& other);
 
 protected:
     void ApplyTexts() override;
@@ -41,5 +43,7 @@ private:
 extern TConfitmForm1* ConfitmForm1;
 
 // Asks the question; true only when answered with Yes. Focus 0 opens it with
-// Yes focused, 1 with No focused, anything else keeps the focus it had.
+// Yes focused, 1 with No focused, anything else keeps the focus it had. While
+// ConfitmForm1 is open already (a second clipboard change under the
+// question) a second question dialog asks above it.
 bool Confirm(const std::string& text, std::uint8_t focus);

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 TMsgForm1* MsgForm1 = nullptr;
@@ -75,6 +76,11 @@ void TMsgForm1::SetButtonCaption(const std::string& caption) {
     ApplyTexts();
 }
 
+void TMsgForm1::TakeTextsOf(const TMsgForm1& other) {
+    SetFontCharSet(other.FontCharSet());
+    SetButtonCaption(other.FButtonCaption);
+}
+
 void TMsgForm1::ApplyTexts() {
     Label1->setText(DecodeLabel(FText));
     Button1->setText(Decode(FButtonCaption));
@@ -102,5 +108,14 @@ void TMsgForm1::showEvent(QShowEvent* event) {
 }
 
 void ShowMsg(const std::string& text) {
-    if (MsgForm1) MsgForm1->T(text);
+    if (!MsgForm1) return;
+    if (!MsgForm1->isVisible()) {
+        MsgForm1->T(text);
+        return;
+    }
+    // A dialog cannot run inside its own modal loop.
+    QPointer<TMsgForm1> nested = new TMsgForm1(MsgForm1->parentWidget());
+    nested->TakeTextsOf(*MsgForm1);
+    nested->T(text);
+    delete nested;
 }

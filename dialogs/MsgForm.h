@@ -25,6 +25,8 @@ public:
     void T(const std::string& text);
     void Panel2Resize();
     void SetButtonCaption(const std::string& caption);
+    // The character set and the button's caption of another message dialog.
+    void TakeTextsOf(const TMsgForm1& other);
 
     // Height of the text area for a text of the given width on one line:
     // one and a half line heights for every 335 pixels begun.
@@ -49,4 +51,6 @@ private:
 // The one message dialog; made by CreateDialogForms.
 extern TMsgForm1* MsgForm1;
 
+// Shows the text in MsgForm1. While MsgForm1 is open already (a check started
+// inside it by a clipboard change) a second message dialog shows it above.
 void ShowMsg(const std::string& text);

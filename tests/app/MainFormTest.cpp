@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -22,6 +24,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -43,14 +46,42 @@ public:
     HWND Next = 0;
 };
 
-// Presses the message dialog's button once it is open.
-void AnswerMessageWhenShown() {
-    QTimer::singleShot(0, [] {
-        if (MsgForm1 && MsgForm1->isVisible())
-            MsgForm1->Button1->click();
+// Runs the action once the condition holds, polling from the event loops
+// that the modal dialogs run; the polling ends with the context object, so
+// none reaches the next test.
+void When(QObject* context, std::function<bool()> ready, std::function<void()> action) {
+    QTimer::singleShot(10, context, [context, ready, action] {
+        if (ready())
+            action();
         else
-            AnswerMessageWhenShown();
+            When(context, ready, action);
     });
+}
+
+// Closes whatever dialog is still open after a few seconds, so a test that
+// waits for a dialog that never comes fails instead of hanging.
+void UnblockLater(QObject* context) {
+    QTimer::singleShot(5000, context, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                dialog->done(0);
+    });
+}
+
+// Presses the message dialog's button once it is open.
+void AnswerMessageWhenShown(QObject* context) {
+    When(
+        context, [] { return MsgForm1 && MsgForm1->isVisible(); },
+        [] { MsgForm1->Button1->click(); });
+}
+
+// The visible dialog of the class that is not the one made at start: the
+// second dialog a nested check opens.
+template <class TForm> TForm* SecondDialog(TForm* first) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TForm*>(widget); form && form != first && form->isVisible())
+            return form;
+    return nullptr;
 }
 
 } // namespace
@@ -123,6 +154,31 @@ private slots:
             list.push_back(arg.toStdString());
         auto form = MakeForm(list);
         QCOMPARE(QString::fromStdString(form->StartLanguage()), language);
+    }
+
+    // A language that Languages.ini does not define serves the run but is not
+    // kept for later starts, and its dictionary, which has no path, is not written.
+    void OnlyDefinedLanguagesAreStored_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("undefined") << "Nowhere"
+                                   << "Second";
+        QTest::newRow("other letter case") << "english"
+                                           << "english";
+        QTest::newRow("left out of the menu") << "$Base"
+                                              << "$Base";
+    }
+
+    void OnlyDefinedLanguagesAreStored() {
+        QFETCH(QString, language);
+        QFETCH(QString, stored);
+        Settings->WriteString("MainWindow", "Language", "Second");
+        auto form = MakeForm({language.toStdString(), "x"});
+        ShowForm(*form);
+        form->close();
+        QCOMPARE(QString::fromStdString(Settings->ReadString("MainWindow", "Language", "")),
+                 stored);
+        QCOMPARE(Errors, std::vector<std::string>{});
     }
 
     void LanguageMenuLeavesOutDollarSections() {
@@ -203,7 +259,7 @@ private slots:
         form->RichEdit1->setPlainText("hello");
         form->ContinueClick();
         QCOMPARE(form->SelText(), std::string("hello"));
-        AnswerMessageWhenShown();
+        AnswerMessageWhenShown(form.get());
         form->AddClick();
         QVERIFY(!form->Check().FChecking);
         form->close();
@@ -244,7 +300,7 @@ private slots:
 
         // The end of the document copies the whole text and leaves AutoCheck on.
         form->RichEdit1->setPlainText("hello world");
-        AnswerMessageWhenShown();
+        AnswerMessageWhenShown(form.get());
         form->StartClick();
         QCOMPARE(form->Text(), std::string("mine"));
     }
@@ -252,8 +308,9 @@ private slots:
     void EndOfDocumentCopiesTheTextAndLeavesAutoCheckOn() {
         auto form = MakeForm({"English", "two"});
         ShowForm(*form);
+        // The copy runs the whole check, message included, before it returns.
+        AnswerMessageWhenShown(form.get());
         QGuiApplication::clipboard()->setText("hello world");
-        AnswerMessageWhenShown();
         QTRY_VERIFY(!form->Check().FChecking && form->Text() == "hello world");
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("hello world"));
         QVERIFY(form->AutoCheck());
@@ -281,6 +338,125 @@ private slots:
         QCOMPARE(form->SelText(), std::string("wrld"));
         QVERIFY(form->Check().FChecking);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("wrld"));
+    }
+
+    // A check that another program's copy starts under the open "End of
+    // document." shows its own message; with one argument the program ends
+    // only after that message.
+    void NestedCheckShowsItsOwnEndMessage_data() {
+        QTest::addColumn<int>("arguments");
+        QTest::newRow("two arguments") << 2;
+        QTest::newRow("one argument") << 1;
+    }
+
+    void NestedCheckShowsItsOwnEndMessage() {
+        QFETCH(int, arguments);
+        auto form = MakeForm(arguments == 1 ? std::vector<std::string>{"English"}
+                                            : std::vector<std::string>{"English", "two"});
+        QGuiApplication::clipboard()->setText("hello world");
+        QString nestedText;
+        bool openWhileShown = false;
+        bool outerClosed = false;
+        When(
+            form.get(), [] { return MsgForm1->isVisible(); },
+            [] { QGuiApplication::clipboard()->setText("world hello"); });
+        When(
+            form.get(), [] { return ConfitmForm1->isVisible(); },
+            [] { ConfitmForm1->BitBtn1->click(); });
+        When(
+            form.get(), [] { return SecondDialog(MsgForm1) != nullptr; },
+            [&] {
+                TMsgForm1* nested = SecondDialog(MsgForm1);
+                nestedText = nested->Label1->text();
+                openWhileShown = form->isVisible() && MsgForm1->isVisible();
+                nested->Button1->click();
+                When(
+                    form.get(), [] { return SecondDialog(MsgForm1) == nullptr; },
+                    [&] {
+                        MsgForm1->Button1->click();
+                        outerClosed = true;
+                    });
+            });
+        UnblockLater(form.get());
+        // With one argument the window checks the clipboard as it opens.
+        form->show();
+        if (arguments != 1) form->StartClick();
+        QTRY_VERIFY(outerClosed);
+        QCOMPARE(nestedText, QString("End of document."));
+        QVERIFY(openWhileShown);
+        QCOMPARE(form->Text(), std::string("world hello"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("world hello"));
+        QVERIFY(!form->Check().FChecking);
+        QCOMPARE(form->isVisible(), arguments != 1);
+    }
+
+    // A second copy while the "InCheck" question is open asks its own
+    // question; the newest check keeps the editor whatever the first answer.
+    void SecondCopyUnderTheQuestionIsAsked() {
+        auto form = MakeForm({"English", "two"});
+        ShowForm(*form);
+        QGuiApplication::clipboard()->setText("hello wrld");
+        QTRY_COMPARE(form->SelText(), std::string("wrld"));
+
+        int asked = 0;
+        When(
+            form.get(), [] { return ConfitmForm1->isVisible(); },
+            [&] {
+                ++asked;
+                QGuiApplication::clipboard()->setText("hello wlrd");
+            });
+        When(
+            form.get(), [] { return SecondDialog(ConfitmForm1) != nullptr; },
+            [&] {
+                ++asked;
+                SecondDialog(ConfitmForm1)->BitBtn1->click();
+                When(
+                    form.get(), [] { return SecondDialog(ConfitmForm1) == nullptr; },
+                    [] { ConfitmForm1->BitBtn1->click(); });
+            });
+        UnblockLater(form.get());
+        QGuiApplication::clipboard()->setText("hello wrold");
+        QCOMPARE(asked, 2);
+        QCOMPARE(form->Text(), std::string("hello wlrd"));
+        QCOMPARE(form->SelText(), std::string("wlrd"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("wlrd"));
+        QVERIFY(form->Check().FChecking);
+    }
+
+    // The English accelerators work whatever the captions' language; where a
+    // translated caption takes a letter, the translated accelerator keeps it.
+    void EnglishAcceleratorsWorkBesideTranslatedOnes_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("English, Alt+A") << "English" << int(Qt::Key_A) << "Add";
+        QTest::newRow("English, Alt+D") << "English" << int(Qt::Key_D) << "Delete";
+        QTest::newRow("translated, English Alt+A") << "Second" << int(Qt::Key_A) << "Add";
+        QTest::newRow("translated, English Alt+C") << "Second" << int(Qt::Key_C) << "Continue";
+        QTest::newRow("translated Alt+D wins") << "Second" << int(Qt::Key_D) << "Add";
+        QTest::newRow("translated Alt+U") << "Second" << int(Qt::Key_U) << "Delete";
+    }
+
+    void EnglishAcceleratorsWorkBesideTranslatedOnes() {
+        QFETCH(QString, language);
+        QFETCH(int, key);
+        QFETCH(QString, button);
+        Dir->Write("Translation.ini", "[Second]\r\n&Add=&Dodaj\r\n&Delete=&Usun\r\n&Continue=&\xDC"
+                                      "ber\r\n");
+        auto form = MakeForm({language.toStdString(), "x"});
+        ShowForm(*form);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->RichEdit1->setFocus();
+        QStringList clicked;
+        const std::pair<QPushButton*, QString> watched[] = {
+            {form->BitBtn3, "Continue"}, {form->BitBtn4, "Add"}, {form->BitBtn5, "Delete"}};
+        for (const auto& [watchedButton, name] : watched)
+            connect(watchedButton, &QPushButton::clicked, this,
+                    [&clicked, name = name] { clicked << name; });
+        QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(clicked, QStringList{button});
+        QCOMPARE(form->Text(), std::string());
     }
 
     void ViewerChainRelinks() {

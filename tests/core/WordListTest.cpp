@@ -417,6 +417,18 @@ TEST_F(WordListTest, ReadOnlyFolderRaisesCannotCreateAndKeepsTheOldFile) {
     EXPECT_EQ("words.dic", Join(FolderEntries(folder)));
 }
 
+// A language without a dictionary file has nothing to write until its list
+// changes; a change that cannot be kept is still reported.
+TEST_F(WordListTest, EmptyPathWritesNothingUntilTheListChanges) {
+    SetDicFile("");
+    FLang = std::make_unique<TLanguage>("Test");
+    auto list = std::make_unique<TLangWordList>(*FLang);
+    EXPECT_NO_THROW(list->WriteBack());
+    EXPECT_EQ(0, list->Add("word"));
+    list->Delete(0);
+    EXPECT_THROW(list->WriteBack(), EFileError);
+}
+
 struct TUncreatableCase {
     const char* Name;
     const char* Path; // relative to the test folder; empty means an empty DicFile
