@@ -15,4 +15,5 @@ keys Return
 wait_no_dialog
 wait_clip "дума щрфхъзюк дума"
 close_app
-decode cp1251 "$APP/Bulgarian.dic" | grep -q -x $'щрфхъзюк\r' || fail "the word was not added"
+words=$(decode cp1251 "$APP/Bulgarian.dic" | tr -d '\r')
+grep -q -x 'щрфхъзюк' <<<"$words" || fail "the word was not added"
