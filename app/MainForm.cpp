@@ -335,17 +335,24 @@ void TForm1::WMDRAWCLIPBOARD(TMessage& Msg) {
     // A copy made in one of the program's own windows (the editor, the word
     // browser, a dialog) is the program's own write, like CopyToClp.
     if (AutoCheck() && !ClipboardOwnedByThisProgram()) {
-        // Minimising and restoring brings the window to the front, in the
-        // state it had (a maximised window stays maximised).
-        Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;
-        setWindowState(state | Qt::WindowMinimized);
-        setWindowState(state);
-        show();
-        raise();
-        activateWindow();
+        BringToFront();
         FCheck.StartCheck();
     }
     if (FNextViewer != 0) SendMessage(FNextViewer, WM_DRAWCLIPBOARD, Msg.WParam, Msg.LParam);
+}
+
+void TForm1::BringToFront() {
+    // Minimising and restoring at once leaves the window and its dialogs
+    // minimised under a window manager. A raise and an activation request
+    // (_NET_ACTIVE_WINDOW) work with one and without, in the state the window
+    // had (a maximised window stays maximised).
+    for (QWidget* window : {static_cast<QWidget*>(this), QApplication::activeModalWidget()}) {
+        if (!window) continue;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
 }
 
 void TForm1::WMCHANGECBCHAIN(TMessage& Msg) {

@@ -156,6 +156,8 @@ private:
     void LanguageItemClick(const std::string& name);
     // The command button whose English caption has the key as accelerator.
     QPushButton* EnglishAccelerator(const QKeyEvent& key) const;
+    // The window, and an open modal dialog above it, to the front.
+    void BringToFront();
     void JoinClipboardChain();
     void LeaveClipboardChain();
     // Writes and frees the word list; the browser lets go of it first.

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Another program copies while a dialog of the check is open ("End of
+# document.", the case dialog): the window and the open dialog come to the
+# front with the dialog above the window, the "InCheck" question is asked, and
+# after No both are still there, above the other program's window.
+. "$(dirname "$0")/lib.sh"
+
+printf '[MainWindow]\r\nLanguage=English\r\n' >"$APP/lexora.ini"
+
+# The question after another program's copy; answers No (its focus is on No).
+answer_no() {
+  local open=$1 question=""
+  for _ in $(seq 100); do
+    question=$(xdotool search --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null \
+      | grep -v -x -e "$WINDOW" -e "$open" | tail -n 1 || true)
+    [ -n "$question" ] && break
+    sleep 0.1
+  done
+  [ -n "$question" ] || fail "no question over the open dialog"
+  expect_shown "$WINDOW" "the main window under the question"
+  expect_shown "$open" "the open dialog under the question"
+  stands_above "$question" "$WINDOW" || fail "the question is below the main window"
+  focus "$question"
+  keys Escape
+  for _ in $(seq 50); do
+    xwininfo -id "$question" 2>/dev/null | grep -q 'IsViewable' || break
+    sleep 0.1
+  done
+}
+
+wait_gone() {
+  for _ in $(seq 100); do
+    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+    sleep 0.1
+  done
+  fail "$2 stayed open"
+}
+
+# Another program's window covers ours before each copy.
+xmessage -geometry 900x600+0+0 "another program" &
+OTHER_PID=$!
+other_window() {
+  xdotool search --onlyvisible --class '^Xmessage$' 2>/dev/null | head -n 1 || true
+}
+
+start_app
+clip_set "the dgo barks."
+wait_clip "dgo"
+focus "$WINDOW"
+browser_type "dog"
+keys alt+r
+wait_dialog
+message=$DIALOG
+
+for _ in $(seq 50); do [ -n "$(other_window)" ] && break; sleep 0.1; done
+other=$(other_window)
+[ -n "$other" ] || fail "the other program's window did not appear"
+xdotool windowraise "$other"
+focus "$other"
+sleep 0.5
+clip_set "hello wrld"
+answer_no "$message"
+sleep 0.5
+expect_shown "$WINDOW" "the main window after No"
+expect_shown "$message" "\"End of document.\" after No"
+stands_above "$WINDOW" "$other" || fail "the main window stayed below the other program's"
+stands_above "$message" "$WINDOW" || fail "\"End of document.\" is below the main window"
+focus "$message"
+keys Return
+wait_gone "$message" "\"End of document.\""
+wait_clip "the dog barks."
+
+# The same with the case dialog open.
+clip_set "Zyxwort is new."
+wait_clip "Zyxwort"
+focus "$WINDOW"
+keys alt+a
+wait_dialog
+case_dialog=$DIALOG
+xdotool windowraise "$other"
+focus "$other"
+sleep 0.5
+clip_set "other text"
+answer_no "$case_dialog"
+sleep 0.5
+expect_shown "$WINDOW" "the main window after No"
+expect_shown "$case_dialog" "the case dialog after No"
+stands_above "$WINDOW" "$other" || fail "the main window stayed below the other program's"
+stands_above "$case_dialog" "$WINDOW" || fail "the case dialog is below the main window"
+focus "$case_dialog"
+keys Escape
+wait_gone "$case_dialog" "the case dialog"
+kill "$OTHER_PID" 2>/dev/null || true
+close_app
