@@ -19,6 +19,8 @@ answer_no() {
   [ -n "$question" ] || fail "no question over the open dialog"
   expect_shown "$WINDOW" "the main window under the question"
   expect_shown "$open" "the open dialog under the question"
+  # The window manager restacks in its own time.
+  for _ in $(seq 30); do stands_above "$question" "$WINDOW" && break; sleep 0.1; done
   stands_above "$question" "$WINDOW" || fail "the question is below the main window"
   focus "$question"
   keys Escape
