@@ -7,8 +7,10 @@
 #include "dialogs/ConfirmForm.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/MsgForm.h"
+#include "platform/CodePage.h"
 #include "platform/FileError.h"
 #include "platform/IniFile.h"
+#include "platform/SystemLowerCase.h"
 #include "platform/qt/HelpViewer.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/RichEditAdapter.h"
@@ -217,6 +219,9 @@ void TForm1::SetLanguage(const std::string& name) {
     FLanguage = std::make_unique<TLanguage>(name);
 
     FCharSet = FLanguage->CharSet;
+    // The language's code page stands in for the system's (letter case in
+    // the browser and in INI names).
+    SetSystemAnsiCodePage(CodePageOfCharSet(FCharSet));
     RichEdit1->SetDefaultCharSet(FCharSet);
     LargeListBox1->SetCharSet(FCharSet);
     setWindowTitle(DecodeText(FLanguage->Name + " spelling"));

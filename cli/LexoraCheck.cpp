@@ -363,7 +363,7 @@ bool HasSection(const std::string& iniFile, const std::string& name) {
     std::vector<std::string> sections;
     TMyIniFile(iniFile).ReadSections(sections);
     for (const std::string& s : sections) {
-        if (SameTextAscii(s, name)) return true;
+        if (SameIniName(s, name)) return true;
     }
     return false;
 }

@@ -2,7 +2,9 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
+#include "platform/SystemLowerCase.h"
 
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <string_view>
@@ -23,23 +25,30 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+// Section and key names match without regard to letter case in the system's
+// code page, as the profile functions matched them.
+class TNameFold {
+public:
+    TNameFold() : FTable(LowerCaseTable(SystemAnsiCodePage())) {}
 
-std::string LowerAscii(std::string_view s) {
-    std::string result(s);
-    for (char& c : result)
-        c = AsciiLower(c);
-    return result;
-}
+    std::string Key(std::string_view s) const {
+        std::string result(s);
+        for (char& c : result)
+            c = Lower(c);
+        return result;
+    }
+    bool Same(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (Lower(a[i]) != Lower(b[i])) return false;
+        return true;
+    }
 
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
+private:
+    char Lower(char c) const { return static_cast<char>(FTable[static_cast<unsigned char>(c)]); }
+
+    const std::array<unsigned char, 256>& FTable;
+};
 
 // One line of the file as the engine understands it.
 struct TIniLine {
@@ -73,7 +82,9 @@ public:
         std::string error;
         if (!ReadWholeFile(fileName, FData, error)) FData.clear();
         std::string_view data(FData);
-        size_t start = 0;
+        // A byte-order mark is no part of the first line; a write puts it back.
+        HasBom = data.substr(0, Bom.size()) == Bom;
+        size_t start = HasBom ? Bom.size() : 0;
         for (size_t i = 0; i < data.size(); ++i) {
             if (data[i] == '\n' || data[i] == '\r') {
                 Lines.push_back(data.substr(start, i - start));
@@ -88,7 +99,7 @@ public:
     std::ptrdiff_t FindSection(std::string_view section) const {
         for (size_t i = 0; i < Lines.size(); ++i) {
             TIniLine line = Classify(Lines[i]);
-            if (line.kind == TIniLine::Section && SameText(line.name, section))
+            if (line.kind == TIniLine::Section && Fold.Same(line.name, section))
                 return static_cast<std::ptrdiff_t>(i);
         }
         return -1;
@@ -109,13 +120,16 @@ public:
         size_t end = SectionEnd(s);
         for (size_t i = static_cast<size_t>(s) + 1; i < end; ++i) {
             TIniLine line = Classify(Lines[i]);
-            if (line.kind == TIniLine::Key && SameText(line.name, key))
+            if (line.kind == TIniLine::Key && Fold.Same(line.name, key))
                 return static_cast<std::ptrdiff_t>(i);
         }
         return -1;
     }
 
+    static constexpr std::string_view Bom = "\xEF\xBB\xBF";
     std::vector<std::string_view> Lines;
+    bool HasBom = false;
+    TNameFold Fold;
 
 private:
     std::string FData;
@@ -130,6 +144,9 @@ std::string OneLine(const std::string& s) {
 }
 
 bool ParseHex(std::string_view digits, std::int32_t& value) {
+    // Leading zeros add no digits: $000000FF is 255.
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix(1);
     if (digits.empty() || digits.size() > 8) return false;
     std::uint32_t v = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
@@ -140,8 +157,8 @@ bool ParseHex(std::string_view digits, std::int32_t& value) {
 
 } // namespace
 
-bool SameTextAscii(const std::string& a, const std::string& b) {
-    return SameText(a, b);
+bool SameIniName(const std::string& a, const std::string& b) {
+    return TNameFold().Same(a, b);
 }
 
 bool ParseIniInteger(const std::string& text, std::int32_t& value) {
@@ -222,7 +239,7 @@ void TCustomIniFile::WriteString(const std::string& section, const std::string& 
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), key + "=" + OneLine(value));
     }
 
-    std::string data;
+    std::string data(text.HasBom ? TIniText::Bom : "");
     for (const std::string& line : lines) {
         data += line;
         data += "\r\n";
@@ -247,7 +264,7 @@ void TCustomIniFile::ReadSections(std::vector<std::string>& strings) const {
     std::unordered_set<std::string> seen;
     for (std::string_view raw : text.Lines) {
         TIniLine line = Classify(raw);
-        if (line.kind == TIniLine::Section && seen.insert(LowerAscii(line.name)).second)
+        if (line.kind == TIniLine::Section && seen.insert(text.Fold.Key(line.name)).second)
             strings.emplace_back(line.name);
     }
 }
@@ -262,23 +279,40 @@ void TCustomIniFile::ReadSectionValues(const std::string& section,
     std::unordered_map<std::string, std::string_view> firstValue;
     for (size_t i = static_cast<size_t>(s) + 1; i < end; ++i) {
         TIniLine line = Classify(text.Lines[i]);
-        if (line.kind == TIniLine::Key) firstValue.emplace(LowerAscii(line.name), line.value);
+        if (line.kind == TIniLine::Key) firstValue.emplace(text.Fold.Key(line.name), line.value);
     }
+    // Entries by folded key, so the merge stays linear in the section's size;
+    // removed entries are dropped at the end.
+    std::unordered_map<std::string, size_t> entryOf;
+    for (size_t i = 0; i < strings.size(); ++i) {
+        std::string_view e(strings[i]);
+        entryOf.emplace(text.Fold.Key(e.substr(0, e.find('='))), i);
+    }
+    std::vector<bool> removed(strings.size(), false);
     for (size_t i = static_cast<size_t>(s) + 1; i < end; ++i) {
         TIniLine line = Classify(text.Lines[i]);
         if (line.kind != TIniLine::Key) continue;
-        std::string_view value = firstValue[LowerAscii(line.name)];
-        auto entry = strings.begin();
-        for (; entry != strings.end(); ++entry) {
-            std::string_view e(*entry);
-            if (SameText(e.substr(0, e.find('=')), line.name)) break;
-        }
+        std::string key = text.Fold.Key(line.name);
+        std::string_view value = firstValue[key];
+        auto entry = entryOf.find(key);
         if (value.empty()) {
-            if (entry != strings.end()) strings.erase(entry);
-        } else if (entry != strings.end()) {
-            *entry = std::string(line.name) + "=" + std::string(value);
+            if (entry != entryOf.end()) {
+                removed[entry->second] = true;
+                entryOf.erase(entry);
+            }
+        } else if (entry != entryOf.end()) {
+            strings[entry->second] = std::string(line.name) + "=" + std::string(value);
         } else {
+            entryOf.emplace(key, strings.size());
             strings.push_back(std::string(line.name) + "=" + std::string(value));
+            removed.push_back(false);
         }
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < strings.size(); ++i)
+        if (!removed[i]) {
+            if (kept != i) strings[kept] = std::move(strings[i]);
+            ++kept;
+        }
+    strings.resize(kept);
 }

@@ -12,11 +12,13 @@ public:
 };
 
 // INI file access with the semantics of the classic profile functions:
-// sections and keys match without regard to letter case, the first
+// sections and keys match without regard to letter case in the system's code
+// page (SystemAnsiCodePage, the current language's once one is chosen), the first
 // occurrence of a section or key wins, a key with nothing after "=" is an
 // empty value (not a missing one). Every operation reads or writes the file
 // itself, so there is no cache; lines the engine does not understand
-// (comments, blank lines, junk) survive a write unchanged.
+// (comments, blank lines, junk) and a UTF-8 byte-order mark at the start
+// survive a write unchanged.
 class TCustomIniFile {
 public:
     explicit TCustomIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
@@ -28,8 +30,8 @@ public:
 
     std::string ReadString(const std::string& section, const std::string& ident,
                            const std::string& defaultValue) const;
-    // Hexadecimal after "0x" or "$", else decimal; junk or a value outside
-    // 32 bits gives the default.
+    // Hexadecimal after "0x" or "$" (leading zeros allowed), else decimal;
+    // junk or a value outside 32 bits gives the default.
     std::int32_t ReadInteger(const std::string& section, const std::string& ident,
                              std::int32_t defaultValue) const;
     bool ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const;
@@ -65,5 +67,5 @@ public:
 bool ParseIniInteger(const std::string& text, std::int32_t& value);
 // A decimal number with "." as separator; throws EConvertError for any other text.
 double ParseIniFloat(const std::string& text);
-// ASCII letters compared without regard to case, other bytes exactly.
-bool SameTextAscii(const std::string& a, const std::string& b);
+// Whether two section or key names are the same name to the engine.
+bool SameIniName(const std::string& a, const std::string& b);

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -56,15 +57,33 @@ int AnsiCodePageOfLocale(const std::string& locale) {
     return it == pages.end() ? 1252 : it->second;
 }
 
+namespace {
+
+int LocaleAnsiCodePage() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return AnsiCodePageOfLocale(value);
+    }
+    return 1252;
+}
+
+// 0 until the locale is read or a language sets it.
+std::atomic<int> CurrentCodePage{0};
+
+} // namespace
+
 int SystemAnsiCodePage() {
-    static const int page = [] {
-        for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-            const char* value = std::getenv(name);
-            if (value && *value) return AnsiCodePageOfLocale(value);
-        }
-        return 1252;
-    }();
+    int page = CurrentCodePage.load();
+    if (page == 0) {
+        int fromLocale = LocaleAnsiCodePage();
+        CurrentCodePage.compare_exchange_strong(page, fromLocale);
+        page = CurrentCodePage.load();
+    }
     return page;
+}
+
+void SetSystemAnsiCodePage(int codePage) {
+    CurrentCodePage.store(TCodePage::Get(codePage).Number());
 }
 
 const std::array<unsigned char, 256>& LowerCaseTable(int codePage) {
@@ -89,7 +108,7 @@ const std::array<unsigned char, 256>& LowerCaseTable(int codePage) {
 }
 
 std::size_t CharLowerBuffA(char* text, std::size_t length) {
-    static const std::array<unsigned char, 256>& table = LowerCaseTable(SystemAnsiCodePage());
+    const std::array<unsigned char, 256>& table = LowerCaseTable(SystemAnsiCodePage());
     for (std::size_t i = 0; i < length; ++i)
         text[i] = static_cast<char>(table[static_cast<unsigned char>(text[i])]);
     return length;

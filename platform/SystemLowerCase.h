@@ -8,8 +8,11 @@
 // ("bg_BG.UTF-8" -> 1251, "el_GR" -> 1253, "C" -> 1252).
 int AnsiCodePageOfLocale(const std::string& locale);
 
-// The system's ANSI code page, taken once from LC_ALL, LC_CTYPE or LANG.
+// The stand-in for the system's ANSI code page: the code page of the current
+// language once the program has chosen one (a user of that language had it as
+// the system's), before that the one of LC_ALL, LC_CTYPE or LANG.
 int SystemAnsiCodePage();
+void SetSystemAnsiCodePage(int codePage);
 
 // Byte to lower-case byte in a code page: a letter whose lower-case form the
 // code page also holds maps to it; every other byte maps to itself.

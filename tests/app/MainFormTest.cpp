@@ -6,6 +6,7 @@
 #include "dialogs/DialogForms.h"
 #include "dialogs/MsgForm.h"
 
+#include "platform/SystemLowerCase.h"
 #include "platform/qt/ClipboardViewer.h"
 #include "platform/qt/RichEditAdapter.h"
 #include "settings/Transl.h"
@@ -483,6 +484,32 @@ private slots:
         form->close();
         QCOMPARE(front.Next, static_cast<HWND>(0));
         ChangeClipboardChain(front.Handle(), 0);
+    }
+
+    // Under a Western locale (C.UTF-8) the browser's letter case still follows
+    // the language: Я has no case in code page 1252.
+    void BrowserCaseFollowsTheLanguageNotTheLocale() {
+        SetSystemAnsiCodePage(1252);
+        std::string upper, lower;
+        for (int b = 0xC0; b <= 0xDF; ++b) {
+            upper += static_cast<char>(b);
+            lower += static_cast<char>(b + 0x20);
+        }
+        Dir->Write("Languages.ini", "[Bulgarian]\r\nDicFile=" + Dic("Bulgarian") +
+                                        "\r\nCharSet=204\r\nUpLetters=" + upper +
+                                        "\r\nLoLetters=" + lower + "\r\n");
+        const std::string bulgaria = "\xC1\xFA\xEB\xE3\xE0\xF0\xE8\xFF"; // България
+        Dir->Write("Bulgarian.dic", "\xE0\xE1\r\n" + bulgaria + "\r\n\xFF\xE4\xF0\xEE\r\n");
+        auto form = MakeForm({"Bulgarian", "two"});
+        ShowForm(*form);
+        for (QChar c : QString::fromUtf8("БЪЛГАРИЯ")) {
+            const auto key = Qt::Key(c.unicode());
+            QTest::sendKeyEvent(QTest::Press, form->LargeListBox1->ComboBox, key, QString(c), {});
+            QTest::sendKeyEvent(QTest::Release, form->LargeListBox1->ComboBox, key, QString(c), {});
+        }
+        // Capitals sort first, so the entry is the first of the list.
+        QCOMPARE(form->LargeListBox1->ItemIndex(), 0);
+        QCOMPARE(form->BrowserText(), bulgaria);
     }
 
     void LanguageMenuNeverOpensOffScreen() {

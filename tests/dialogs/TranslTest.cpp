@@ -1,5 +1,6 @@
 #include "settings/Transl.h"
 
+#include "platform/SystemLowerCase.h"
 #include "settings/MyIniFile.h"
 #include "tests/TempDir.h"
 
@@ -80,4 +81,19 @@ TEST(TranslSwitch, MissingFileEmptiesTheTable) {
     LoadTranslation("Bulgarian");
     EXPECT_EQ(Translate("&Start"), "&Start");
     EXPECT_EQ(Translate("OK"), "OK");
+}
+
+// A section written in other letter case serves the language in its own code
+// page: [БЪЛГАРСКИ] for Български, and a Cyrillic key ЧАО for чао.
+TEST(TranslSwitch, SectionAndKeyMatchInTheLanguageCodePage) {
+    TTempDir dir;
+    dir.Write("Translation.ini", "[\xC1\xDA\xCB\xC3\xC0\xD0\xD1\xCA\xC8]\r\n"
+                                 "OK=\xC4\xEE\xE1\xF0\xE5\r\n"
+                                 "\xD7\xC0\xCE=\xD7\xE0\xEE!\r\n");
+    AppDir = dir.Path;
+    SetSystemAnsiCodePage(1251);
+    LoadTranslation("\xC1\xFA\xEB\xE3\xE0\xF0\xF1\xEA\xE8");
+    EXPECT_EQ(Translate("OK"), Ok);
+    EXPECT_EQ(Translate("\xF7\xE0\xEE"), "\xD7\xE0\xEE!");
+    SetSystemAnsiCodePage(1252);
 }

@@ -152,7 +152,7 @@ int FuzzIniFile(const std::uint8_t* data, std::size_t size) {
                                ((number & 1) != 0),
                            "WriteBool did not read back");
             for (const TProbe& p : probes) {
-                if (SameTextAscii(p.Section, writtenSection) && SameTextAscii(p.Key, writtenKey))
+                if (SameIniName(p.Section, writtenSection) && SameIniName(p.Key, writtenKey))
                     continue;
                 const std::string now = ini.ReadString(p.Section, p.Key, Missing);
                 FUZZ_CHECK(now == p.Value, Describe("a write to [" + Printable(writtenSection) +

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/FileError.h"
+#include "platform/SystemLowerCase.h"
 #include "tests/RestrictFileSize.h"
 #include "tests/TempDir.h"
 
@@ -34,6 +35,10 @@ const char* const Fixture = "; a comment\r\n"
                             "Neg=-1\r\n"
                             "Short=0x\r\n"
                             "Dollar=$\r\n"
+                            "HexZeros=$000000FF\r\n"
+                            "HexZerosX=0x000000096\r\n"
+                            "HexAllZeros=0x0000000000\r\n"
+                            "HexNineDigits=$1FFFFFFFF\r\n"
                             "[main]\r\n"
                             "Name=second section\r\n"
                             "Extra=only in the repeat\r\n"
@@ -93,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"Max", 2147483647}, IntegerCase{"Min", -2147483647 - 1},
                       IntegerCase{"Junk", 99}, IntegerCase{"Word", 99}, IntegerCase{"Empty", 99},
                       IntegerCase{"Short", 99}, IntegerCase{"Dollar", 99}, IntegerCase{"Name", 99},
-                      IntegerCase{"Missing", 99}),
+                      IntegerCase{"Missing", 99}, IntegerCase{"HexZeros", 255},
+                      IntegerCase{"HexZerosX", 150}, IntegerCase{"HexAllZeros", 0},
+                      IntegerCase{"HexNineDigits", 99}),
     [](const auto& info) { return std::string(info.param.ident); });
 
 TEST_F(IniFileTest, ReadBoolGoesThroughReadInteger) {
@@ -185,6 +192,85 @@ TEST(IniWrite, FailedWriteRaisesAndKeepsOldFile) {
 
     TIniFile nowhere(dir.File("full.ini/not-a-folder.ini"));
     EXPECT_THROW(nowhere.WriteString("A", "key", "v"), EFileError);
+}
+
+// Names in other letter case match by the system's code page (the current
+// language's), not only for ASCII letters.
+struct NameCase {
+    const char* name;
+    int codePage;
+    const char* inFile; // section name and key name as the file spells them
+    const char* asked;
+};
+
+class IniNameCase : public ::testing::TestWithParam<NameCase> {
+protected:
+    void TearDown() override { SetSystemAnsiCodePage(1252); }
+};
+
+TEST_P(IniNameCase, MatchesInTheCodePage) {
+    const NameCase& c = GetParam();
+    SetSystemAnsiCodePage(c.codePage);
+    TTempDir dir;
+    const std::string inFile = c.inFile, asked = c.asked;
+    TIniFile ini(dir.Write("t.ini", "[" + inFile + "]\r\n" + inFile + "=found\r\n[" + asked +
+                                        "]\r\nOther=second section\r\n"));
+    EXPECT_EQ("found", ini.ReadString(asked, asked, "<default>"));
+
+    std::vector<std::string> sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ((std::vector<std::string>{inFile}), sections);
+
+    std::vector<std::string> values{asked + std::string("=old")};
+    ini.ReadSectionValues(asked, values);
+    EXPECT_EQ((std::vector<std::string>{inFile + "=found"}), values);
+
+    ini.WriteString(asked, asked, "written");
+    EXPECT_EQ("[" + inFile + "]\r\n" + inFile + "=written\r\n[" + asked +
+                  "]\r\nOther=second section\r\n",
+              TTempDir::Read(dir.File("t.ini")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IniNameCase,
+    ::testing::Values(
+        // ЧЕРНОГОРСКИ / черногорски: Ч has no case in 1252.
+        NameCase{"Cyrillic1251", 1251, "\xD7\xC5\xD0\xCD\xCE\xC3\xCE\xD0\xD1\xCA\xC8",
+                 "\xF7\xE5\xF0\xED\xEE\xE3\xEE\xF0\xF1\xEA\xE8"},
+        // БЪЛГАРСКИ / Български, with Ё / ё and Я / я.
+        NameCase{"BulgarianWithYoYa1251", 1251, "\xC1\xDA\xCB\xC3\xC0\xD0\xD1\xCA\xC8 \xA8\xDF",
+                 "\xC1\xFA\xEB\xE3\xE0\xF0\xF1\xEA\xE8 \xB8\xFF"},
+        // ŁACIŃSKI / łaciński
+        NameCase{"Polish1250", 1250,
+                 "\xA3"
+                 "ACI\xD1SKI",
+                 "\xB3"
+                 "aci\xF1ski"},
+        // ΕΛΛΗΝΙΚΑ / ελληνικα
+        NameCase{"Greek1253", 1253, "\xC5\xCB\xCB\xC7\xCD\xC9\xCA\xC1",
+                 "\xE5\xEB\xEB\xE7\xED\xE9\xEA\xE1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniNameCase1252, CyrillicOnlyLettersDoNotMatchInWesternPage) {
+    SetSystemAnsiCodePage(1252);
+    TTempDir dir;
+    // Ч and ч are the multiplication and division signs in 1252.
+    TIniFile ini(dir.Write("t.ini", "[\xD7]\r\nk=v\r\n"));
+    EXPECT_EQ("<default>", ini.ReadString("\xF7", "k", "<default>"));
+}
+
+// A byte-order mark before the first section is read past and kept.
+TEST(IniByteOrderMark, FirstSectionIsFoundAndMarkKept) {
+    TTempDir dir;
+    std::string path = dir.Write("bom.ini", "\xEF\xBB\xBF[MainWindow]\r\nTop=5\r\n");
+    TIniFile ini(path);
+    EXPECT_EQ(5, ini.ReadInteger("MainWindow", "Top", 0));
+    std::vector<std::string> sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ((std::vector<std::string>{"MainWindow"}), sections);
+    ini.WriteInteger("MainWindow", "Top", 7);
+    ini.WriteInteger("MainWindow", "Left", 3);
+    EXPECT_EQ("\xEF\xBB\xBF[MainWindow]\r\nTop=7\r\nLeft=3\r\n", TTempDir::Read(path));
 }
 
 TEST(IniFloat, BaseReadsDotAndRefusesJunk) {
