@@ -34,6 +34,8 @@
 
 #include <cstdio>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int DesignLeft = 4, DesignTop = 214, DesignWidth = 638, DesignHeight = 255;
@@ -228,6 +230,8 @@ void TForm1::SetLanguage(const std::string& name) {
 
     try {
         FWordList = std::make_unique<TLangWordList>(*FLanguage);
+        const std::string warning = FWordList->MissingFileWarning();
+        if (!warning.empty()) std::fprintf(stderr, "lexora: %s\n", warning.c_str());
     } catch (const EFileError& e) {
         ShowError(e.what());
     }

@@ -442,6 +442,8 @@ int Run(int argc, char** argv) {
         Fail(e.what());
         return 2;
     }
+    const std::string warning = list->MissingFileWarning();
+    if (!warning.empty()) Fail(warning);
 
     const TCodePage& codePage = TCodePage::ForCharSet(lang.CharSet);
     if (pipe) {

@@ -389,6 +389,18 @@ TLangWordList::TLangWordList(const TLanguage& lang, bool writeBack)
     }
 }
 
+std::string TLangWordList::MissingFileWarning() const {
+    const std::string source = SourceFile();
+    std::error_code ec;
+    if (!source.empty() &&
+        std::filesystem::status(source, ec).type() != std::filesystem::file_type::not_found)
+        return "";
+    if (source.empty())
+        return "warning: language \"" + Lang.Name +
+               "\" names no dictionary file (DicFile); every word counts as unknown";
+    return "warning: dictionary file " + source + " not found; every word counts as unknown";
+}
+
 TLangWordList::~TLangWordList() {
     if (!FWriteBack) return;
     try {

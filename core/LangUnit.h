@@ -150,6 +150,10 @@ public:
     // owners call WriteBack first.
     ~TLangWordList() override;
 
+    // A warning when there is no dictionary file to read: naming the missing
+    // file, or saying that the language names none; empty when it is there.
+    std::string MissingFileWarning() const;
+
     int GetCount() const override;
     std::string Get(int index) const override;
     int Find(const std::string& s) const override;

@@ -24,9 +24,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -510,6 +512,28 @@ private slots:
         // Capitals sort first, so the entry is the first of the list.
         QCOMPARE(form->LargeListBox1->ItemIndex(), 0);
         QCOMPARE(form->BrowserText(), bulgaria);
+    }
+
+    // A wrong dictionary path shows on standard error, naming the file.
+    void MissingDictionaryIsWarnedAboutOnStandardError() {
+        Dir->Write("Languages.ini", "[Gone]\r\nDicFile=" + Dic("Gone") + "\r\n");
+        const std::string errFile = Dir->File("stderr.txt");
+        std::fflush(stderr);
+        const int saved = dup(2);
+        const int file = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, 2);
+        close(file);
+        {
+            auto form = MakeForm({"Gone", "two"});
+            ShowForm(*form);
+            std::fflush(stderr);
+            dup2(saved, 2);
+            close(saved);
+        }
+        const std::string err = TTempDir::Read(errFile);
+        QVERIFY2(err.find("lexora: warning: dictionary file " + Dic("Gone") + " not found") !=
+                     std::string::npos,
+                 err.c_str());
     }
 
     void LanguageMenuNeverOpensOffScreen() {

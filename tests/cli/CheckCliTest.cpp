@@ -137,10 +137,30 @@ INSTANTIATE_TEST_SUITE_P(
                  "dog",
                  "dog\n",
                  1},
-        TCliCase{"MissingDictionaryKnowsNothing", {"-d", "Missing"}, "a b", "a\nb\n", 1},
         TCliCase{"DashIsStandardInput", {"-d", "English", "-"}, "cow", "cow\n", 1},
         TCliCase{"DoubleDashEndsOptions", {"-d", "English", "--", "-"}, "cow", "cow\n", 1}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A wrong path must not pass for a text full of errors: every word is
+// listed as before, and one warning names what is missing.
+TEST_F(CheckCliTest, MissingDictionaryIsWarnedAboutOnce) {
+    const struct {
+        const char* language;
+        std::string warning;
+    } cases[] = {
+        {"Missing", "lexora-check: warning: dictionary file " + Program->Path() +
+                        "/no-such.dic not found; every word counts as unknown\n"},
+        {"NoFile", "lexora-check: warning: language \"NoFile\" names no dictionary file "
+                   "(DicFile); every word counts as unknown\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const TRun run = Run({"-d", c.language}, "a b");
+        EXPECT_EQ("a\nb\n", run.Out);
+        EXPECT_EQ(1, run.Status);
+        EXPECT_EQ(c.warning, run.Err);
+    }
+}
 
 TEST_F(CheckCliTest, FilesAreCheckedInOrderAndRelativeToTheCallersFolder) {
     WriteFile(Work->File("one.txt"), "cat owl");
