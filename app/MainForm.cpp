@@ -346,6 +346,12 @@ void TForm1::WMDRAWCLIPBOARD(TMessage& Msg) {
     if (AutoCheck() && !ClipboardOwnedByThisProgram()) {
         BringToFront();
         FCheck.StartCheck();
+        // A window manager may raise the window over the dialog that was open
+        // when the nested check's question closed; that dialog still waits.
+        if (QWidget* open = QApplication::activeModalWidget()) {
+            open->raise();
+            open->activateWindow();
+        }
     }
     if (FNextViewer != 0) SendMessage(FNextViewer, WM_DRAWCLIPBOARD, Msg.WParam, Msg.LParam);
 }

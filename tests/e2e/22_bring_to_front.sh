@@ -20,8 +20,7 @@ answer_no() {
   expect_shown "$WINDOW" "the main window under the question"
   expect_shown "$open" "the open dialog under the question"
   # The window manager restacks in its own time.
-  for _ in $(seq 30); do stands_above "$question" "$WINDOW" && break; sleep 0.1; done
-  stands_above "$question" "$WINDOW" || fail "the question is below the main window"
+  settles_above "$question" "$WINDOW" || fail "the question is below the main window"
   focus "$question"
   keys Escape
   for _ in $(seq 50); do
@@ -36,6 +35,13 @@ wait_gone() {
     sleep 0.1
   done
   fail "$2 stayed open"
+}
+
+# Succeeds once window $1 stands above window $2; the window manager
+# restacks in its own time.
+settles_above() {
+  for _ in $(seq 30); do stands_above "$1" "$2" && return 0; sleep 0.1; done
+  return 1
 }
 
 # Another program's window covers ours before each copy.
@@ -65,8 +71,8 @@ answer_no "$message"
 sleep 0.5
 expect_shown "$WINDOW" "the main window after No"
 expect_shown "$message" "\"End of document.\" after No"
-stands_above "$WINDOW" "$other" || fail "the main window stayed below the other program's"
-stands_above "$message" "$WINDOW" || fail "\"End of document.\" is below the main window"
+settles_above "$WINDOW" "$other" || fail "the main window stayed below the other program's"
+settles_above "$message" "$WINDOW" || fail "\"End of document.\" is below the main window"
 focus "$message"
 keys Return
 wait_gone "$message" "\"End of document.\""
@@ -87,8 +93,8 @@ answer_no "$case_dialog"
 sleep 0.5
 expect_shown "$WINDOW" "the main window after No"
 expect_shown "$case_dialog" "the case dialog after No"
-stands_above "$WINDOW" "$other" || fail "the main window stayed below the other program's"
-stands_above "$case_dialog" "$WINDOW" || fail "the case dialog is below the main window"
+settles_above "$WINDOW" "$other" || fail "the main window stayed below the other program's"
+settles_above "$case_dialog" "$WINDOW" || fail "the case dialog is below the main window"
 focus "$case_dialog"
 keys Escape
 wait_gone "$case_dialog" "the case dialog"
