@@ -189,7 +189,10 @@ void TForm1::BuildLanguageMenu() {
     languages.ReadSections(FSections);
     for (const std::string& name : FSections) {
         if (!name.empty() && name[0] == '$') continue;
-        QAction* item = PopupMenu2->addAction(DecodeText(name));
+        // The menu is built before any language is chosen: each name is in
+        // the code page of its own section.
+        const auto charSet = static_cast<std::uint8_t>(languages.ReadInteger(name, "CharSet", 1));
+        QAction* item = PopupMenu2->addAction(DecodeCharSet(name, charSet));
         connect(item, &QAction::triggered, this, [this, name] { LanguageItemClick(name); });
     }
 }

@@ -193,6 +193,19 @@ private slots:
         QCOMPARE(items, (QStringList{"English", "Second"}));
     }
 
+    void LanguageMenuDecodesEachNameInItsOwnCodePage() {
+        Dir->Write("Languages.ini", "[English]\r\nDicFile=" + Dic("English") +
+                                        "\r\nCharSet=0\r\n"
+                                        "[\xC1\xFA\xEB\xE3\xE0\xF0\xF1\xEA\xE8]\r\nCharSet=204\r\n"
+                                        "[Polski \xB3\xB9\xBF]\r\nCharSet=238\r\n");
+        auto form = MakeForm({"English", "two"});
+        QStringList items;
+        for (QAction* action : form->PopupMenu2->actions())
+            items << action->text();
+        QCOMPARE(items, (QStringList{"English", QString::fromUtf8("Български"),
+                                     QString::fromUtf8("Polski łąż")}));
+    }
+
     void SwitchWritesTheDictionaryLeftBeforeLoadingTheNext() {
         auto form = MakeForm({"English", "two"});
         ShowForm(*form);
