@@ -200,6 +200,18 @@ std::string ReadIn(const std::string& path) {
     return data;
 }
 
+// Calls onLine for each non-empty line of a word list, without its LF or CR LF.
+template <class F> void ForEachListLine(std::string_view source, F onLine) {
+    for (std::size_t pos = 0; pos < source.size();) {
+        std::size_t end = source.find('\n', pos);
+        if (end == std::string_view::npos) end = source.size();
+        std::string_view line = source.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty()) onLine(line);
+    }
+}
+
 int StageIni(const std::string& languagesPath, const std::string& sourcePath,
              const std::string& outPath) {
     const TIniFile languages(languagesPath), source(sourcePath);
@@ -257,19 +269,12 @@ int StageDictionary(const std::string& languagesPath, const std::string& name,
 
     std::size_t lines = 0, dropped = 0, split = 0, variants = 0;
     std::string word, variant;
-    std::size_t pos = 0;
-    while (pos < source.size()) {
-        std::size_t end = source.find('\n', pos);
-        if (end == std::string::npos) end = source.size();
-        std::string_view line(source.data() + pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
+    ForEachListLine(source, [&](std::string_view line) {
         ++lines;
         word.clear();
         if (!encoder.Append(line, word)) {
             ++dropped;
-            continue;
+            return;
         }
         if (!alphabet.IsWord(word)) ++split;
         std::size_t i = 0;
@@ -294,7 +299,7 @@ int StageDictionary(const std::string& languagesPath, const std::string& name,
                 }
             }
         }
-    }
+    });
     if (spans.empty()) throw EStageError(wordListPath + ": no words for " + name);
 
     // Sorted as the program keeps it, so loading it is the quick sort's best case.
@@ -351,13 +356,7 @@ int VerifyDictionary(const std::string& languagesPath, const std::string& name,
     std::size_t lines = 0, kept = 0, missing = 0;
     std::vector<std::string> outside, nonLetters;
     std::string word;
-    for (std::size_t pos = 0; pos < source.size();) {
-        std::size_t end = source.find('\n', pos);
-        if (end == std::string::npos) end = source.size();
-        std::string_view line(source.data() + pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
+    ForEachListLine(source, [&](std::string_view line) {
         ++lines;
         word.clear();
         if (!encoder.Append(line, word)) {
@@ -370,7 +369,7 @@ int VerifyDictionary(const std::string& languagesPath, const std::string& name,
             std::printf("MISSING %s: \"%.*s\" is a word of the alphabet but not in %s\n",
                         name.c_str(), static_cast<int>(line.size()), line.data(), dicPath.c_str());
         }
-    }
+    });
     auto show = [](const char* why, const std::vector<std::string>& list) {
         std::printf("  %zu %s", list.size(), why);
         for (std::size_t k = 0; k < list.size() && k < 4; ++k)
