@@ -4,6 +4,7 @@
 #include "core/LangUnit.h"
 #include "core/Suggest.h"
 
+#include "LanguageFixture.h"
 #include "TestFiles.h"
 #include "platform/FileError.h"
 #include "settings/MyIniFile.h"
@@ -23,28 +24,13 @@
 
 namespace {
 
-class JournalTest : public ::testing::Test {
+class JournalTest : public TLanguageFixture {
 protected:
-    void SetUp() override {
-        FSavedAppDir = AppDir;
-        AppDir = FDir.Path() + "/";
-        UpLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        LoLetters = "abcdefghijklmnopqrstuvwxyz";
-        WriteFile(FDir.File("Languages.ini"), "[Test]\r\nDicFile=" + DicPath() + "\r\n");
-        FLang = std::make_unique<TLanguage>("Test");
-    }
-    void TearDown() override { AppDir = FSavedAppDir; }
-
-    std::string DicPath() const { return FDir.File("words.dic"); }
     std::string JournalPath() const { return FDir.File(".words.dic.lexora-journal"); }
     std::unique_ptr<TLangWordList> List(bool writeBack = true) {
         return std::make_unique<TLangWordList>(*FLang, writeBack);
     }
     std::vector<std::string> Folder() const { return FolderEntries(FDir.Path()); }
-
-    TTempDir FDir;
-    std::string FSavedAppDir;
-    std::unique_ptr<TLanguage> FLang;
 };
 
 const std::vector<std::string> Clean = {"Languages.ini", "words.dic"};

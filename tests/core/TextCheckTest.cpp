@@ -1,6 +1,7 @@
 #include "core/TextCheck.h"
 
 #include "FakeCheckHost.h"
+#include "LanguageFixture.h"
 #include "TestFiles.h"
 #include "core/LangUnit.h"
 #include "settings/MyIniFile.h"
@@ -22,26 +23,17 @@ std::string Describe(const std::vector<TCheckStop>& stops) {
 }
 
 // A Latin language "Test" (character set 238) with a dictionary of the test's words.
-class TextCheckTest : public ::testing::Test {
+class TextCheckTest : public TLanguageFixture {
 protected:
     void SetUp() override {
-        FSavedAppDir = AppDir;
-        AppDir = FDir.Path() + "/";
-        UpLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        LoLetters = "abcdefghijklmnopqrstuvwxyz";
-        WriteFile(FDir.File("Languages.ini"),
-                  "[Test]\r\nCharSet=238\r\nDicFile=" + FDir.File("words.dic") + "\r\n");
-        FLang = std::make_unique<TLanguage>("Test");
+        TLanguageFixture::SetUp();
+        SetLanguage("CharSet=238\r\n");
         FHost.Language = FLang.get();
         UseDictionary({});
     }
-    void TearDown() override {
-        AppDir = FSavedAppDir;
-        TLanguage::SetCaseChooser(nullptr);
-    }
 
     void UseDictionary(const std::vector<std::string>& words) {
-        WriteFile(FDir.File("words.dic"), Join(words, "\n"));
+        WriteFile(DicPath(), Join(words, "\n"));
         FList = std::make_unique<TLangWordList>(*FLang, false);
         FHost.WordList = FList.get();
     }
@@ -64,9 +56,6 @@ protected:
                std::to_string(FHost.Selected);
     }
 
-    TTempDir FDir;
-    std::string FSavedAppDir;
-    std::unique_ptr<TLanguage> FLang;
     std::unique_ptr<TLangWordList> FList;
     TFakeCheckHost FHost;
     TTextCheck FCheck{FHost};

@@ -1,5 +1,6 @@
 #include "core/LangUnit.h"
 
+#include "LanguageFixture.h"
 #include "TestFiles.h"
 #include "platform/CodePage.h"
 #include "platform/FileError.h"
@@ -35,35 +36,13 @@ std::vector<std::string> Entries(const TLangWordList& list) {
     return entries;
 }
 
-// A language "Test" (Latin alphabets) in a temporary program folder, whose
-// dictionary is words.dic there unless a test names another file.
-class WordListTest : public ::testing::Test {
+class WordListTest : public TLanguageFixture {
 protected:
-    void SetUp() override {
-        FSavedAppDir = AppDir;
-        AppDir = FDir.Path() + "/";
-        UpLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        LoLetters = "abcdefghijklmnopqrstuvwxyz";
-        SetDicFile(DicPath());
-    }
-    void TearDown() override { AppDir = FSavedAppDir; }
-
-    std::string DicPath() const { return FDir.File("words.dic"); }
-
-    void SetDicFile(const std::string& path, const std::string& extra = "") {
-        WriteFile(FDir.File("Languages.ini"), "[Test]\r\nDicFile=" + path + "\r\n" + extra);
-    }
-
     // A list over a dictionary file with these bytes.
     std::unique_ptr<TLangWordList> ListOf(const std::string& bytes, bool writeBack = false) {
         WriteFile(DicPath(), bytes);
-        FLang = std::make_unique<TLanguage>("Test");
         return std::make_unique<TLangWordList>(*FLang, writeBack);
     }
-
-    TTempDir FDir;
-    std::string FSavedAppDir;
-    std::unique_ptr<TLanguage> FLang;
 };
 
 struct TFindCase {
@@ -163,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return CaseName(info.param.Entry) + "_" + CaseName(info.param.Word); });
 
 TEST_F(WordListTest, ContainsInACyrillicCodePage) {
-    SetDicFile(DicPath(), Cp1251("CharSet=204\r\nUpLetters=АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЬЮЯ\r\n"
-                                 "LoLetters=абвгдежзийклмнопрстуфхцчшщъьюя\r\n"));
+    SetLanguage(Cp1251("CharSet=204\r\nUpLetters=АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЬЮЯ\r\n"
+                       "LoLetters=абвгдежзийклмнопрстуфхцчшщъьюя\r\n"));
     auto list = ListOf(Cp1251("котка\nсофия\nНАСА\n"));
     for (const char* known : {"София", "СОФИЯ", "котка", "кОТКА", "НАСА"})
         EXPECT_TRUE(list->Contains(Cp1251(known))) << known;
@@ -342,8 +321,7 @@ TEST_P(UnreadableTest, RaisesCannotOpenAndLeavesTheFileAlone) {
     std::filesystem::create_directory(folder);
     const std::string path = folder + "/words.dic";
     WriteFile(path, "secret\n");
-    SetDicFile(path);
-    FLang = std::make_unique<TLanguage>("Test");
+    SetLanguage("", path);
     chmod(path.c_str(), GetParam().FileMode);
     chmod(folder.c_str(), GetParam().FolderMode);
     EXPECT_EQ(0, RunWithoutPrivileges([&] { return ExpectCannotOpen(*FLang, path); }));
@@ -360,8 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Permissions, UnreadableTest,
 TEST_F(WordListTest, FolderInPlaceOfTheFileRaisesCannotOpen) {
     const std::string folder = FDir.File("folder.dic");
     std::filesystem::create_directory(folder);
-    SetDicFile(folder);
-    FLang = std::make_unique<TLanguage>("Test");
+    SetLanguage("", folder);
     EXPECT_EQ(0, ExpectCannotOpen(*FLang, folder));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
@@ -395,8 +372,7 @@ TEST_F(WordListTest, ReadOnlyFolderRaisesCannotCreateAndKeepsTheOldFile) {
     std::filesystem::create_directory(folder);
     const std::string path = folder + "/words.dic";
     WriteFile(path, "old\r\n");
-    SetDicFile(path);
-    FLang = std::make_unique<TLanguage>("Test");
+    SetLanguage("", path);
     auto list = std::make_unique<TLangWordList>(*FLang);
     list->Add("new");
     chmod(folder.c_str(), 0555);
@@ -420,8 +396,7 @@ TEST_F(WordListTest, ReadOnlyFolderRaisesCannotCreateAndKeepsTheOldFile) {
 // A language without a dictionary file has nothing to write until its list
 // changes; a change that cannot be kept is still reported.
 TEST_F(WordListTest, EmptyPathWritesNothingUntilTheListChanges) {
-    SetDicFile("");
-    FLang = std::make_unique<TLanguage>("Test");
+    SetLanguage("", "");
     auto list = std::make_unique<TLangWordList>(*FLang);
     EXPECT_NO_THROW(list->WriteBack());
     EXPECT_EQ(0, list->Add("word"));
@@ -444,8 +419,7 @@ class UncreatableTest : public WordListTest,
 TEST_P(UncreatableTest, RaisesCannotCreateAndDestructionDoesNotThrow) {
     WriteFile(FDir.File("plain-file"), "x");
     const std::string path = *GetParam().Path ? FDir.File(GetParam().Path) : std::string();
-    SetDicFile(path);
-    FLang = std::make_unique<TLanguage>("Test");
+    SetLanguage("", path);
     auto list = std::make_unique<TLangWordList>(*FLang);
     EXPECT_EQ(0, list->Add("word"));
     try {
@@ -466,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(WordListTest, WordsWithLongCommonPrefixesSortByCompareWords) {
-    SetDicFile(DicPath(), "LoFirst=1\r\nMixCases=1\r\n");
+    SetLanguage("LoFirst=1\r\nMixCases=1\r\n");
     std::mt19937 random(20240601);
     // Stems that end before, at and after the eighth byte.
     const std::vector<std::string> stems = {"",         "x",         "interna",
@@ -599,8 +573,7 @@ TEST_F(WordListTest, FifoOrDeviceIsRefusedAndNeverReplaced) {
     const std::string fifo = FDir.File("words.fifo");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
     for (const std::string& path : {fifo, std::string("/dev/zero")}) {
-        SetDicFile(path);
-        FLang = std::make_unique<TLanguage>("Test");
+        SetLanguage("", path);
         EXPECT_EQ(0, ExpectCannotOpen(*FLang, path)) << path;
     }
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
