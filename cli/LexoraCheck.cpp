@@ -418,7 +418,7 @@ int Run(int argc, char** argv) {
 
     std::string program = ProgramFilePath();
     if (program.empty()) program = argv[0];
-    InitMyIniFile(program);
+    InitMyIniFile(program, false);
     SetDictionaryCacheDir(CacheDir(), CacheWorthySize);
     if (!haveLanguage)
         language = TMyIniFile(ConfigDir() + "lexora.ini")

@@ -43,7 +43,7 @@ TMyIniFile::TMyIniFile() : TIniFile(SettingsFile()) {
     UpdateFile();
 }
 
-void InitMyIniFile(const std::string& programFile) {
+void InitMyIniFile(const std::string& programFile, bool writesSettings) {
     DoneMyIniFile();
     SettingsProgramFile = programFile;
     AppDir = FolderOf(programFile);
@@ -52,7 +52,7 @@ void InitMyIniFile(const std::string& programFile) {
     // so the first write finds it (a failure shows at that write).
     const bool installed = InstalledLayout();
     RunFromCD = !installed && !AppDir.empty() && IsOnReadOnlyMedium(AppDir);
-    if (installed) {
+    if (installed && writesSettings) {
         std::error_code ec;
         std::filesystem::create_directories(ConfigDir(), ec);
     }

@@ -60,7 +60,8 @@ extern TMyIniFile* Settings;
 
 // Fixes AppDir and RunFromCD for the program file and creates Settings.
 // The program passes its own executable; tests pass a file of their own.
-void InitMyIniFile(const std::string& programFile);
+// A program that only reads the settings leaves the settings folder unmade.
+void InitMyIniFile(const std::string& programFile, bool writesSettings = true);
 void DoneMyIniFile();
 // The settings file name of a program file: extension replaced by ".ini", or appended.
 std::string SettingsFileNameOf(const std::string& programFile);

@@ -209,4 +209,13 @@ TEST_F(FileLocationsTest, InstalledSettingsGoToTheConfigFolderWhichIsMade) {
     DoneMyIniFile();
 }
 
+TEST_F(FileLocationsTest, InstalledReaderOfTheSettingsMakesNoFolder) {
+    Install();
+    ConfigHome.Set(Dir.Path + "config");
+    InitMyIniFile(AppDir + "lexora", false);
+    EXPECT_EQ(Dir.File("config/lexora/lexora.ini"), Settings->FileName());
+    EXPECT_FALSE(fs::exists(Dir.File("config")));
+    DoneMyIniFile();
+}
+
 } // namespace
