@@ -180,11 +180,12 @@ bool CheckFile(const std::string& name, const TCodePage& codePage, TWordScanner&
         Fail("cannot open " + name + ": " + std::strerror(errno));
         return false;
     }
-    std::vector<char> block(BlockSize + 4);
+    // Left unfilled: a short input touches only the pages it needs.
+    const std::unique_ptr<char[]> block(new char[BlockSize + 4]);
     std::size_t carried = 0;
     bool ok = true;
     for (;;) {
-        const ssize_t got = read(fd, block.data() + carried, BlockSize);
+        const ssize_t got = read(fd, block.get() + carried, BlockSize);
         if (got < 0) {
             if (errno == EINTR) continue;
             Fail("cannot read " + (isStdin ? std::string("standard input") : name) + ": " +
@@ -193,10 +194,10 @@ bool CheckFile(const std::string& name, const TCodePage& codePage, TWordScanner&
             break;
         }
         const std::size_t size = carried + static_cast<std::size_t>(got);
-        const std::size_t whole = got == 0 ? size : CompletePrefix(block.data(), size);
-        scanner.Scan(codePage.FromUtf8(std::string_view(block.data(), whole)));
+        const std::size_t whole = got == 0 ? size : CompletePrefix(block.get(), size);
+        scanner.Scan(codePage.FromUtf8(std::string_view(block.get(), whole)));
         carried = size - whole;
-        std::memmove(block.data(), block.data() + whole, carried);
+        std::memmove(block.get(), block.get() + whole, carried);
         if (got == 0) break;
     }
     scanner.Finish();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -86,16 +87,17 @@ bool CurrentSource(const std::string& dicFile, const TDictionarySource& expected
     }
     if (ok) {
         TDictionaryChecksum checksum;
-        std::vector<unsigned char> block(1 << 18);
+        // Left unfilled: fresh pages cost a fault each, and the reads fill it.
+        const std::unique_ptr<unsigned char[]> block(new unsigned char[1 << 16]);
         std::uint64_t total = 0;
         for (;;) {
-            const ssize_t got = read(fd, block.data(), block.size());
+            const ssize_t got = read(fd, block.get(), 1 << 16);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
                 ok = got == 0;
                 break;
             }
-            checksum.Update(block.data(), static_cast<std::size_t>(got));
+            checksum.Update(block.get(), static_cast<std::size_t>(got));
             total += static_cast<std::uint64_t>(got);
         }
         ok = ok && total == source.Size;
@@ -160,12 +162,26 @@ std::uint64_t SmallestCachedDictionary() {
     return Smallest();
 }
 
-void TDictionaryChecksum::Block(const unsigned char* p) {
-    for (int k = 0; k < 4; ++k) {
-        std::uint64_t h = (FLanes[k] ^ Load8(p + 8 * k)) * 0x9E3779B97F4A7C15ull;
-        FLanes[k] = h ^ (h >> 29);
+namespace {
+
+// The four lanes live in registers: the bytes read are chars, which could
+// alias the members, so a loop over FLanes would store and reload them.
+void Blocks(std::uint64_t (&lanes)[4], const unsigned char* p, std::size_t count) {
+    std::uint64_t a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+    auto step = [](std::uint64_t lane, const unsigned char* q) {
+        const std::uint64_t h = (lane ^ Load8(q)) * 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 29);
+    };
+    for (; count > 0; --count, p += 32) {
+        a = step(a, p);
+        b = step(b, p + 8);
+        c = step(c, p + 16);
+        d = step(d, p + 24);
     }
+    lanes[0] = a, lanes[1] = b, lanes[2] = c, lanes[3] = d;
 }
+
+} // namespace
 
 void TDictionaryChecksum::Update(const void* data, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -177,11 +193,12 @@ void TDictionaryChecksum::Update(const void* data, std::size_t size) {
         p += take;
         size -= take;
         if (FPendingSize < sizeof FPending) return;
-        Block(FPending);
+        Blocks(FLanes, FPending, 1);
         FPendingSize = 0;
     }
-    for (; size >= 32; p += 32, size -= 32)
-        Block(p);
+    Blocks(FLanes, p, size / 32);
+    p += size / 32 * 32;
+    size %= 32;
     std::memcpy(FPending, p, size);
     FPendingSize = size;
 }

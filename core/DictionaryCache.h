@@ -32,8 +32,6 @@ public:
     std::uint64_t Value() const;
 
 private:
-    void Block(const unsigned char* p);
-
     std::uint64_t FLanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
                                0x082EFA98EC4E6C89ull};
     unsigned char FPending[32] = {};

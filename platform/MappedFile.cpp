@@ -20,7 +20,9 @@ bool TMappedFile::Open(const std::string& path) {
         return false;
     }
     const auto size = static_cast<std::size_t>(info.st_size);
-    void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    // Every page is read at once by the checks that follow: one populate
+    // costs far less than a page fault for each.
+    void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     close(fd);
     if (data == MAP_FAILED) return false;
     FData = data;
