@@ -116,7 +116,6 @@ void TForm1::CreateComponents() {
     auto makeButton = [this](int left, const char* caption, void (TForm1::*handler)()) {
         auto* button = new QPushButton(QString::fromLatin1(caption), ToolBar2);
         button->setGeometry(left, 0, ButtonWidth, ButtonHeight);
-        button->setFlat(true);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
         return button;

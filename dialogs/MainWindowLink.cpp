@@ -1,6 +1,7 @@
 #include "dialogs/MainWindowLink.h"
 
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 TMainWindowLink* CurrentLink = nullptr;
@@ -16,6 +17,11 @@ QPoint TWidgetMainWindowLink::Position() const {
 
 QRect TWidgetMainWindowLink::AddButtonBounds() const {
     return FAddButton->geometry();
+}
+
+QMargins TWidgetMainWindowLink::FrameMargins() const {
+    const QWindow* window = FWindow->windowHandle();
+    return window ? window->frameMargins() : QMargins();
 }
 
 void SetMainWindowLink(TMainWindowLink* link) {

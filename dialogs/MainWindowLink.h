@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -16,6 +17,8 @@ public:
     virtual QPoint Position() const = 0;
     // The Add button's bounds, relative to the button's parent.
     virtual QRect AddButtonBounds() const = 0;
+    // The window manager's frame around the window; none without one.
+    virtual QMargins FrameMargins() const { return {}; }
 };
 
 // The link over the real main window and its Add button.
@@ -26,6 +29,7 @@ public:
     QString Caption() const override;
     QPoint Position() const override;
     QRect AddButtonBounds() const override;
+    QMargins FrameMargins() const override;
 
 private:
     const QWidget* FWindow;

@@ -20,7 +20,11 @@ const int LineWidth = 335;
 } // namespace
 
 TMsgForm1::TMsgForm1(QWidget* parent)
-    : TDialogForm(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // The close box is asked for only so that a window manager is told which
+    // functions the dialog has (no minimise, no maximise); one that draws it
+    // anyway (openbox) gets a close box that answers like the one button.
+    : TDialogForm(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint),
       FText("Label1"), FButtonCaption("\xC4\xC0") {
     setObjectName("MsgForm1");
     setFont(DesignFont("Tahoma", 12));

@@ -37,8 +37,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Neither Escape nor the window manager closes it; only its button does.
-    void reject() override {}
+    // Escape does not close it. The window manager's close box, where there
+    // is one, answers as the one button does.
+    void reject() override { done(mrOk); }
 
 private:
     // Label1 follows all four edges, Panel2 the left, right and bottom ones.

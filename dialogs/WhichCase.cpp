@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 #include <algorithm>
 
 TWhichCase1* WhichCase1 = nullptr;
@@ -71,7 +72,14 @@ void TWhichCase1::FormShow() {
     if (TMainWindowLink* link = MainWindowLink()) {
         QPoint window = link->Position();
         QRect add = link->AddButtonBounds();
-        move(window.x() + add.left() - Button2->x(), window.y() + add.top() - Button2->y());
+        const QPoint outer(window.x() + add.left() - Button2->x(),
+                           window.y() + add.top() - Button2->y());
+        // The position is the frame's. On the first showing the window
+        // manager has not framed the dialog yet; it frames it as it framed
+        // the main window, and puts the frame around the client where asked.
+        QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        if (frame.isNull()) frame = link->FrameMargins();
+        setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), size()));
     }
     FButtons[static_cast<size_t>(std::max(ItemIndex(), 0))]->setFocus();
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -473,6 +474,23 @@ private slots:
         QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::AltModifier);
         QTRY_COMPARE(clicked, QStringList{button});
         QCOMPARE(form->Text(), std::string());
+    }
+
+    // The command buttons read as buttons at rest, not as a line of
+    // underlined words: each has an outline darker than its face.
+    void CommandButtonsAreDrawnAsButtons() {
+        auto form = MakeForm({"English", "x"});
+        ShowForm(*form);
+        QStringList unframed;
+        for (QPushButton* button : {form->BitBtn1, form->BitBtn2, form->BitBtn3, form->BitBtn4,
+                                    form->BitBtn5, form->BitBtn6, form->BitBtn7, form->BitBtn8}) {
+            const QImage picture = button->grab().toImage();
+            const int middle = picture.height() / 2;
+            const int edge = picture.pixelColor(0, middle).lightness();
+            const int face = picture.pixelColor(3, middle).lightness();
+            if (edge > face - 20) unframed << button->text();
+        }
+        QCOMPARE(unframed, QStringList());
     }
 
     void ViewerChainRelinks() {

@@ -148,15 +148,28 @@ private slots:
         QCOMPARE(shown, QString::fromStdString(text));
     }
 
-    void messageClosesOnlyThroughItsButton() {
+    // Escape leaves the message open; a window manager's close box that is
+    // drawn anyway answers like the button instead of doing nothing.
+    void messageClosesThroughItsButtonOrTheCloseBox_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("button") << false;
+        QTest::newRow("close box") << true;
+    }
+    void messageClosesThroughItsButtonOrTheCloseBox() {
+        QFETCH(bool, closeBox);
         bool openAfterEscape = false;
         auto driver = WhenModal(MsgForm1, [&] {
             QTest::keyClick(MsgForm1->windowHandle(), Qt::Key_Escape);
             openAfterEscape = MsgForm1->isVisible();
-            QTest::keyClick(MsgForm1->windowHandle(), Qt::Key_Return);
+            if (closeBox)
+                MsgForm1->close();
+            else
+                QTest::keyClick(MsgForm1->windowHandle(), Qt::Key_Return);
         });
+        MsgForm1->setResult(mrNone);
         ShowMsg("End of document.");
         QVERIFY(openAfterEscape);
+        QVERIFY(!MsgForm1->isVisible());
         QCOMPARE(MsgForm1->result(), int(mrOk));
     }
 
