@@ -1,7 +1,6 @@
 #include "platform/CodePage.h"
 
 #include <cstring>
-#include <iconv.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,12 +32,21 @@ int CodePageOfCharSet(std::uint8_t charSet) {
 
 namespace {
 
-bool Supported(int codePage) {
-    return codePage == 874 || (codePage >= 1250 && codePage <= 1258);
-}
+struct TDecodeTable {
+    int CodePage;
+    std::array<char32_t, 256> Decode;
+};
 
-std::string IconvName(int codePage) {
-    return "CP" + std::to_string(codePage);
+// What the system's converters give for each byte (U+FFFD where undefined).
+const TDecodeTable DecodeTables[] = {
+#include "CodePageTables.inc"
+};
+
+const TDecodeTable* TableOf(int codePage) {
+    for (const TDecodeTable& table : DecodeTables) {
+        if (table.CodePage == codePage) return &table;
+    }
+    return nullptr;
 }
 
 // Appends c to out as UTF-8.
@@ -63,27 +71,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 } // namespace
 
 TCodePage::TCodePage(int codePage) : FNumber(codePage) {
-    iconv_t cd = iconv_open("UTF-32LE", IconvName(codePage).c_str());
-    for (int b = 0; b < 256; ++b) {
-        char32_t c = 0xFFFD;
-        if (cd != reinterpret_cast<iconv_t>(-1)) {
-            char in[1] = {static_cast<char>(b)};
-            unsigned char out[8] = {};
-            char* inPtr = in;
-            char* outPtr = reinterpret_cast<char*>(out);
-            size_t inLeft = 1, outLeft = sizeof out;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            // Converters that wait for a combining mark give their output on the flush.
-            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
-                iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
-                outLeft == 4)
-                c = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t(out[3]) << 24);
-        } else if (b < 0x80) {
-            c = static_cast<char32_t>(b);
-        }
-        FDecode[b] = c;
-    }
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    FDecode = TableOf(codePage)->Decode;
     // The lowest byte of a character wins.
     FEncodeBmp.fill('?');
     for (int b = 255; b >= 0; --b) {
@@ -102,7 +90,7 @@ TCodePage::TCodePage(int codePage) : FNumber(codePage) {
 const TCodePage& TCodePage::Get(int codePage) {
     static std::mutex lock;
     static std::map<int, std::unique_ptr<TCodePage>> pages;
-    if (!Supported(codePage)) codePage = 1252;
+    if (!TableOf(codePage)) codePage = 1252;
     std::lock_guard<std::mutex> guard(lock);
     auto& page = pages[codePage];
     if (!page) page.reset(new TCodePage(codePage));

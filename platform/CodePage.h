@@ -9,7 +9,7 @@
 // The Windows code page of a font character set (204 -> 1251, 0 and 1 -> 1252, ...).
 int CodePageOfCharSet(std::uint8_t charSet);
 
-// One 8-bit code page: a decode table and an encode map, built once through iconv.
+// One 8-bit code page: a decode table and an encode map.
 class TCodePage {
 public:
     // The table of a code page; unknown code pages fall back to 1252.
