@@ -4,7 +4,9 @@
 
 #include "core/DictionaryCache.h"
 #include "core/LangUnit.h"
+#include "core/SessionLists.h"
 #include "core/Suggest.h"
+#include "core/WordCut.h"
 #include "platform/CodePage.h"
 #include "platform/FileError.h"
 #include "platform/ProgramFile.h"
@@ -18,7 +20,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -117,58 +118,51 @@ std::size_t CompletePrefix(const char* data, std::size_t size) {
     return extra > continuations ? i - 1 : size;
 }
 
-// Scans one text as the window's check does: every maximal run of letters is
-// a word, and each one the list lacks is reported, in order.
+// Scans a text as the window's check does (TWordCutter) and reports each
+// word the list lacks, in order. The text comes in blocks; what follows a
+// block's last blank waits for the next one, since a word or an address may
+// go on there.
 class TWordScanner {
 public:
     using TReport = std::function<void(const std::string& word)>;
     TWordScanner(const TLanguage& lang, const TLangWordList& list, TReport report)
-        : FList(list), FReport(std::move(report)) {
-        for (int b = 0; b < 256; ++b)
-            FLetter[b] = lang.IsLetter(static_cast<unsigned char>(b));
-    }
+        : FCutter(&lang, [&list](const std::string& word) { return list.Contains(word); }),
+          FReport(std::move(report)) {}
 
     void Scan(const std::string& bytes) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        const std::size_t n = bytes.size();
-        std::size_t i = 0;
-        while (i < n) {
-            if (!FInWord) {
-                while (i < n && !FLetter[p[i]])
-                    ++i;
-                if (i == n) break;
-            }
-            const std::size_t start = i;
-            while (i < n && FLetter[p[i]])
-                ++i;
-            FWord.append(bytes, start, i - start);
-            // A word may go on in the next block.
-            FInWord = i == n;
-            if (!FInWord) EndWord();
-        }
+        FPending += bytes;
+        std::size_t cut = FPending.size();
+        while (cut > 0 && !FCutter.IsBlank(static_cast<unsigned char>(FPending[cut - 1])))
+            --cut;
+        // A text without blanks is cut anywhere before it fills the memory.
+        if (cut == 0 && FPending.size() >= MaxCarried) cut = FPending.size();
+        ScanPending(cut);
     }
 
-    void Finish() {
-        if (FInWord) EndWord();
-    }
+    void Finish() { ScanPending(FPending.size()); }
 
     bool FoundUnknown() const { return FFoundUnknown; }
 
 private:
-    void EndWord() {
-        FInWord = false;
-        if (!FList.Contains(FWord)) {
+    static constexpr std::size_t MaxCarried = 16 * BlockSize;
+
+    void ScanPending(std::size_t n) {
+        const std::string_view text(FPending.data(), n);
+        std::size_t pos = 0;
+        TWordSpan word;
+        while (FCutter.NextWord(text, pos, word)) {
+            if (word.Known) continue;
             FFoundUnknown = true;
+            FWord.assign(text.data() + word.Start, word.End - word.Start);
             FReport(FWord);
         }
-        FWord.clear();
+        FPending.erase(0, n);
     }
 
-    const TLangWordList& FList;
+    const TWordCutter FCutter;
     TReport FReport;
-    bool FLetter[256];
-    bool FInWord = false;
     bool FFoundUnknown = false;
+    std::string FPending;
     std::string FWord;
 };
 
@@ -229,7 +223,10 @@ char32_t DecodeUtf8(const unsigned char* p, std::size_t n, std::size_t& length) 
 class TPipeSession {
 public:
     TPipeSession(const TLanguage& lang, TLangWordList& list, const TCodePage& codePage)
-        : FLang(lang), FList(list), FCodePage(codePage), FSuggester(list) {
+        : FLang(lang), FList(list), FCodePage(codePage), FSuggester(list), FSession(lang),
+          FCutter(&lang, [this](const std::string& word) {
+              return FList.Contains(word) || FSession.IsIgnored(word);
+          }) {
         // The editor waits for the banner; the first answer should not wait too.
         FSuggester.Prepare();
     }
@@ -280,7 +277,7 @@ private:
             FList.Add(FLang.ToLower(FCodePage.FromUtf8(rest)));
             return;
         case '@':
-            FAccepted.insert(FCodePage.FromUtf8(rest));
+            FSession.IgnoreAll(FCodePage.FromUtf8(rest));
             return;
         case '#':
             Save();
@@ -319,22 +316,15 @@ private:
             bytes += i < from ? ' ' : FCodePage.Encode(c);
             i += length;
         }
-        for (std::size_t i = 0; i < bytes.size();) {
-            if (!FLang.IsLetter(static_cast<unsigned char>(bytes[i]))) {
-                ++i;
-                continue;
-            }
-            std::size_t end = i;
-            while (end < bytes.size() && FLang.IsLetter(static_cast<unsigned char>(bytes[end])))
-                ++end;
-            Report(bytes.substr(i, end - i), i);
-            i = end;
-        }
+        std::size_t pos = 0;
+        TWordSpan word;
+        while (FCutter.NextWord(bytes, pos, word))
+            Report(bytes.substr(word.Start, word.End - word.Start), word.Start, word.Known);
         Put("\n");
     }
 
-    void Report(const std::string& word, std::size_t offset) {
-        if (FList.Contains(word) || FAccepted.count(word) != 0) {
+    void Report(const std::string& word, std::size_t offset, bool known) {
+        if (known) {
             if (!FTerse) Put("*\n");
             return;
         }
@@ -355,7 +345,9 @@ private:
     TLangWordList& FList;
     const TCodePage& FCodePage;
     TSuggester FSuggester;
-    std::set<std::string> FAccepted;
+    // @WORD is Ignore All.
+    TLanguageSession FSession;
+    const TWordCutter FCutter;
     bool FTerse = false;
     bool FWriteOk = true;
 };

@@ -1,6 +1,7 @@
 #include "core/TextCheck.h"
 
 #include "core/LangUnit.h"
+#include "core/WordCut.h"
 
 #include <algorithm>
 
@@ -10,10 +11,18 @@ const unsigned char CR = 13;
 
 } // namespace
 
-bool TTextCheck::IsLetter(unsigned char b) const {
-    const TLanguage* lang = FHost.CurrentLanguage();
-    return lang && lang->IsLetter(b);
+namespace {
+
+// The cut of the host's current language, knowing the words of its list and
+// those its session accepts.
+TWordCutter CutterFor(const TLanguage* lang, const TLangWordList* wordList,
+                      const TLanguageSession* session) {
+    return TWordCutter(lang, [wordList, session](const std::string& word) {
+        return (wordList && wordList->Contains(word)) || (session && session->IsIgnored(word));
+    });
 }
+
+} // namespace
 
 void TTextCheck::CheckFromCaret() {
     ++FScanCount;
@@ -33,28 +42,7 @@ void TTextCheck::CheckFromCaret() {
     FInWord = false;
     FHost.SetBrowserText("");
 
-    // Nothing in the scan reaches a dialog, so the language and list stay put.
-    const TLanguage* lang = FHost.CurrentLanguage();
-    const TLangWordList* wordList = FHost.CurrentWordList();
-    const auto* text = reinterpret_cast<const unsigned char*>(CheckText.data());
-    for (; FCheckPos <= n; ++FCheckPos) {
-        const bool letter = lang && lang->IsLetter(text[FCheckPos - 1]);
-        if (letter && !FInWord)
-            BeginWord();
-        else if (!letter && FInWord)
-            EndWord(wordList);
-        if (FUnrecognised) {
-            ReportWord();
-            return;
-        }
-    }
-    if (FInWord) {
-        EndWord(wordList);
-        if (FUnrecognised) {
-            ReportWord();
-            return;
-        }
-    }
+    if (Scan(static_cast<std::size_t>(FCheckPos - 1), true)) return;
 
     FHost.ShowMsg(FHost.Translate("End of document."));
     // A clipboard change while the message was open may have started a new
@@ -70,16 +58,39 @@ void TTextCheck::CheckFromCaret() {
     if (FHost.ParamCount() == 1) FHost.Close();
 }
 
-void TTextCheck::BeginWord() {
-    FWordStart = FCheckPos;
-    FInWord = true;
-}
-
-void TTextCheck::EndWord(const TLangWordList* wordList) {
-    FWord.assign(CheckText, static_cast<std::size_t>(FWordStart - 1),
-                 static_cast<std::size_t>(FCheckPos - FWordStart));
-    FInWord = false;
-    FUnrecognised = !wordList || !wordList->Contains(FWord);
+bool TTextCheck::Scan(std::size_t pos, bool stop) {
+    // Nothing in the scan reaches a dialog, so the language and list stay put.
+    const TLanguage* lang = FHost.CurrentLanguage();
+    const TLanguageSession* session = lang ? &FSession.Of(*lang) : nullptr;
+    const bool replacing = session && session->HasReplacements();
+    if (!replacing && !stop) return false;
+    const TWordCutter cutter = CutterFor(lang, FHost.CurrentWordList(), session);
+    pos = cutter.SkipAddress(CheckText, pos);
+    TWordSpan word;
+    std::string replacement;
+    while (cutter.NextWord(CheckText, pos, word)) {
+        const std::size_t length = word.End - word.Start;
+        if (replacing) {
+            FWord.assign(CheckText, word.Start, length);
+            if (session->Replacement(FWord, replacement)) {
+                FHost.SetSelStart(static_cast<int>(word.Start));
+                FHost.SetSelLength(static_cast<int>(length));
+                FHost.SetSelTextBuf(replacement);
+                CheckText.replace(word.Start, length, replacement);
+                pos = word.Start + replacement.size();
+                continue;
+            }
+        }
+        if (word.Known || !stop) continue;
+        FWord.assign(CheckText, word.Start, length);
+        FWordStart = static_cast<std::int32_t>(word.Start) + 1;
+        FCheckPos = static_cast<std::int32_t>(word.End) + 1;
+        FUnrecognised = true;
+        ReportWord();
+        return true;
+    }
+    FCheckPos = static_cast<std::int32_t>(CheckText.size()) + 1;
+    return false;
 }
 
 void TTextCheck::ReportWord() {
@@ -128,7 +139,8 @@ void TTextCheck::AddClick() {
     const TLanguage* lang = FHost.CurrentLanguage();
     const std::string w = lang ? lang->AskCase(s) : std::string();
     // The case dialog is modal; fetch the list only after it has closed.
-    if (TLangWordList* wordList = FHost.CurrentWordList()) wordList->Add(w);
+    if (TLangWordList* wordList = FHost.CurrentWordList())
+        FSession.Of(wordList->Lang).Add(*wordList, w);
     if (FScanCount != scan) return;
     if (FHost.SelLength() > 0)
         ContinueCheck();
@@ -143,7 +155,7 @@ void TTextCheck::DeleteClick() {
     if (wordList) {
         const int k = wordList->GetCount();
         neighbour = i == k - 1 ? wordList->Get(i - 1) : wordList->Get(i + 1);
-        wordList->Delete(i);
+        FSession.Of(wordList->Lang).Delete(*wordList, i);
     }
     FHost.SetBrowserText(neighbour);
 }
@@ -153,19 +165,64 @@ void TTextCheck::ReplaceClick() {
     ContinueCheck();
 }
 
+void TTextCheck::IgnoreAllClick() {
+    const std::string s = FHost.SelText();
+    if (const TLanguage* lang = FHost.CurrentLanguage(); lang && lang->IsWord(s))
+        FSession.Of(*lang).IgnoreAll(s);
+    ContinueCheck();
+}
+
+void TTextCheck::ReplaceAllClick() {
+    const std::string s = FHost.SelText();
+    const std::string r = FHost.BrowserText();
+    if (const TLanguage* lang = FHost.CurrentLanguage(); lang && lang->IsWord(s))
+        FSession.Of(*lang).ReplaceAll(s, r);
+    FHost.SetSelTextBuf(r);
+    const int caret = FHost.SelStart();
+    CheckText = FHost.Text();
+    Scan(static_cast<std::size_t>(std::max(caret, 0)), false);
+    FHost.SetSelStart(caret);
+    ContinueCheck();
+}
+
+void TTextCheck::UndoClick() {
+    TLangWordList* wordList = FHost.CurrentWordList();
+    if (!wordList) return;
+    const std::string word = FSession.Of(wordList->Lang).Undo(*wordList);
+    if (word.empty()) return;
+    // The list changed under the browser; showing the word again follows it.
+    FHost.SetBrowserText("");
+    FHost.SetBrowserText(word);
+}
+
 void TTextCheck::RichEdit1MouseDown(bool leftButton) {
     if (FHost.SelLength() > 0 || !leftButton) return;
     const std::string t = FHost.Text();
     const int n = static_cast<int>(t.size());
+    const TLanguage* lang = FHost.CurrentLanguage();
+    const TLangWordList* wordList = FHost.CurrentWordList();
+    const TWordCutter cutter = CutterFor(lang, wordList, lang ? &FSession.Of(*lang) : nullptr);
     // i and j are 1-based string positions; t[x - 1] is the character at x.
     int i = std::clamp(FHost.SelStart(), 0, n);
     int j = std::max(i, 1);
-    while (j <= n && IsLetter(static_cast<unsigned char>(t[j - 1])))
+    while (j <= n && cutter.IsLetter(static_cast<unsigned char>(t[j - 1])))
         ++j;
-    while (i >= 1 && IsLetter(static_cast<unsigned char>(t[i - 1])))
+    while (i >= 1 && cutter.IsLetter(static_cast<unsigned char>(t[i - 1])))
         --i;
-    FHost.SetSelStart(i);
-    FHost.SetSelLength(i < j ? j - i - 1 : 0);
+    int start = i;
+    int length = i < j ? j - i - 1 : 0;
+    TWordSpan word;
+    if (length > 0) {
+        if (cutter.CutRun(t, static_cast<std::size_t>(start),
+                          static_cast<std::size_t>(start + length), word)) {
+            start = static_cast<int>(word.Start);
+            length = static_cast<int>(word.End - word.Start);
+        } else {
+            length = 0; // quotes alone
+        }
+    }
+    FHost.SetSelStart(start);
+    FHost.SetSelLength(length);
     FHost.SetBrowserText(FHost.SelText());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SessionLists.h"
+
 #include <cstdint>
 #include <string>
 
@@ -83,6 +85,9 @@ public:
 // stands then, so a selection or caret moved by hand is where it goes on.
 // Reaching the end of the text shows "End of document.", copies the whole
 // text to the clipboard with AutoCheck suspended and sets FChecking to false.
+// Words are cut out as TWordCutter does (quotes, addresses); the words that
+// Ignore All accepted pass, and those Replace All named are replaced on the
+// way, for as long as the check lives.
 class TTextCheck {
 public:
     explicit TTextCheck(TCheckHost& host) : FHost(host) {}
@@ -99,7 +104,16 @@ public:
     void DeleteClick();
     // Replaces the selection with the browser's text, then goes on.
     void ReplaceClick();
-    // Selects the run of letters before the caret and shows it in the browser.
+    // Accepts the selected word for the rest of the session, then goes on.
+    void IgnoreAllClick();
+    // Replaces the selection and every later occurrence of it with the
+    // browser's text, and remembers the replacement for later checks.
+    void ReplaceAllClick();
+    // Takes the latest Add or Delete of the current language back; the
+    // browser shows the word.
+    void UndoClick();
+    // Selects the word before the caret (its run of letters without the
+    // quotes around it) and shows it in the browser.
     void RichEdit1MouseDown(bool leftButton);
     // The window is closing: a command still waiting in a modal dialog stops
     // there instead of going on.
@@ -112,13 +126,17 @@ public:
     bool FInWord = false;
     std::string CheckText;
 
+    TSessionLists& Session() { return FSession; }
+
 private:
-    void BeginWord();
-    void EndWord(const TLangWordList* wordList);
     void ReportWord();
-    bool IsLetter(unsigned char b) const;
+    // Walks CheckText from offset pos, replacing in the editor what Replace
+    // All named; with stop set it reports the first unknown word and returns
+    // true.
+    bool Scan(std::size_t pos, bool stop);
 
     TCheckHost& FHost;
+    TSessionLists FSession;
     std::string FWord;
     bool FUnrecognised = false;
     // Counts scans, so a command whose modal dialog let a new check start

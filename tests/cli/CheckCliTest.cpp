@@ -137,6 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "dog",
                  "dog\n",
                  1},
+        TCliCase{"QuotesAreNoPartOfWords",
+                 {"-d", "Quotes"},
+                 "'the' cat's 'dog' \xe2\x80\x99mat\xe2\x80\x99 ' '' \xe2\x80\x99 on''\n",
+                 "cat's\ndog\n",
+                 1},
+        TCliCase{"AddressesAreSkipped",
+                 {"-d", "Quotes"},
+                 "see http://lists.org/cgi-bin/listinfo, <jrnieder@gmail.com> www.x.org\n"
+                 "usr/share (/etc/hosts). cat\n",
+                 "see\n",
+                 1},
         TCliCase{"DashIsStandardInput", {"-d", "English", "-"}, "cow", "cow\n", 1},
         TCliCase{"DoubleDashEndsOptions", {"-d", "English", "--", "-"}, "cow", "cow\n", 1}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -175,6 +186,19 @@ TEST_F(CheckCliTest, WordsDoNotRunAcrossFiles) {
     WriteFile(Work->File("two.txt"), "t");
     const TRun run = Run({"-d", "English", "one.txt", "two.txt"});
     EXPECT_EQ("ca\nt\n", run.Out);
+}
+
+// The text is read in blocks of 1 MiB; an address across a block's end is
+// still one address, a word still one word.
+TEST_F(CheckCliTest, AddressesAndWordsAcrossReadBlocksStayWhole) {
+    for (const std::size_t offset : {5, 12, 20}) {
+        std::string text;
+        while (text.size() < (std::size_t(1) << 20) - offset)
+            text += "cat ";
+        text += "http://lists.org/cgi-bin/listinfo cowbell\n";
+        const TRun run = Run({"-d", "Quotes"}, text);
+        EXPECT_EQ("cowbell\n", run.Out) << offset;
+    }
 }
 
 TEST_F(CheckCliTest, DefaultLanguageComesFromTheProgramsSettings) {
@@ -236,6 +260,24 @@ TEST_F(PipeCliTest, AnswersEachLineAsIspellDoes) {
               "*\n*\n*\n*\n\n",
               run.Out);
     EXPECT_EQ(0, run.Status);
+    EXPECT_EQ("", run.Err);
+}
+
+TEST_F(PipeCliTest, OffsetsPointAtWordsWithoutTheirQuotesAndAtIsIgnoreAll) {
+    const std::string languages = ReadFile(Program->File("Languages.ini"));
+    if (languages.find("[PipeQuotes]") == std::string::npos)
+        WriteFile(Program->File("Languages.ini"),
+                  languages + "\r\n[PipeQuotes]\r\nDicFile=pipe.dic\r\nCharSet=0\r\nUpLetters='\x92"
+                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\nLoLetters='\x92"
+                              "abcdefghijklmnopqrstuvwxyz\r\n");
+    const TRun run =
+        Run({"-d", "PipeQuotes", "-a"}, "'xqzj' http://x.org/a/b \xe2\x80\x99zzqx\xe2\x80\x99 the\n"
+                                        "@zzqx\n"
+                                        "zzqx 'Zzqx' ZZQX\n");
+    EXPECT_EQ("@(#) International Ispell Version 3.1.20 (but really Lexora " LEXORA_VERSION ")\n"
+              "# xqzj 1\n# zzqx 25\n*\n\n"
+              "*\n*\n*\n\n",
+              run.Out);
     EXPECT_EQ("", run.Err);
 }
 

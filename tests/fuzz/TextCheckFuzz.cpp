@@ -7,6 +7,7 @@
 
 #include "core/LangUnit.h"
 #include "core/TextCheck.h"
+#include "core/WordCut.h"
 #include "tests/core/FakeCheckHost.h"
 
 #include <string>
@@ -16,23 +17,18 @@ namespace {
 
 const char* const Words = "the\r\ncat\r\nParis\r\nNATO\r\nMcDonald\r\ndon't\r\n\xE0\xE1\r\n";
 
-// Every maximal run of letters that the list lacks, where the check must stop.
+// Every word the cut finds that the list lacks, where the check must stop.
 std::vector<TCheckStop> ExpectedStops(const std::string& text, const TLanguage& lang,
                                       const TLangWordList& list) {
+    const TWordCutter cutter(&lang, [&list](const std::string& w) { return list.Contains(w); });
     std::vector<TCheckStop> stops;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (!lang.IsLetter(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < text.size() && lang.IsLetter(static_cast<unsigned char>(text[j])))
-            ++j;
-        const std::string word = text.substr(i, j - i);
-        if (!list.Contains(word))
-            stops.push_back({word, static_cast<int>(i), static_cast<int>(j - i)});
-        i = j;
+    std::size_t pos = 0;
+    TWordSpan word;
+    while (cutter.NextWord(text, pos, word)) {
+        if (!word.Known)
+            stops.push_back({text.substr(word.Start, word.End - word.Start),
+                             static_cast<int>(word.Start),
+                             static_cast<int>(word.End - word.Start)});
     }
     return stops;
 }
@@ -82,7 +78,7 @@ void MixedCommands(TFuzzInput& in, TFakeCheckHost& host, TTextCheck& check, cons
         const std::size_t messages = host.Messages.size();
         const int closes = host.Closes;
         nested = 0;
-        switch (in.Byte() % 8) {
+        switch (in.Byte() % 11) {
         case 0:
             check.ContinueCheck();
             break;
@@ -109,6 +105,16 @@ void MixedCommands(TFuzzInput& in, TFakeCheckHost& host, TTextCheck& check, cons
                 host.Clipboard = in.String(96);
             check.StartCheck();
             break;
+        case 8:
+            check.IgnoreAllClick();
+            break;
+        case 9:
+            host.Browser = in.String(16);
+            check.ReplaceAllClick();
+            break;
+        case 10:
+            check.UndoClick();
+            break;
         case 6: // the user types over the selection
             host.SetSelTextBuf(in.String(8));
             break;
@@ -130,7 +136,12 @@ void MixedCommands(TFuzzInput& in, TFakeCheckHost& host, TTextCheck& check, cons
             const std::string word = host.SelText();
             for (unsigned char c : word)
                 FUZZ_CHECK(lang.IsLetter(c), "a stop selected a non-letter: " + Printable(word));
-            const std::size_t after = static_cast<std::size_t>(host.Start + host.Selected);
+            // Only quotes may follow a word in its run.
+            const TWordCutter cutter(&lang, nullptr);
+            std::size_t after = static_cast<std::size_t>(host.Start + host.Selected);
+            while (after < host.EditorText.size() &&
+                   cutter.IsEdgeMark(static_cast<unsigned char>(host.EditorText[after])))
+                ++after;
             FUZZ_CHECK(after == host.EditorText.size() ||
                            !lang.IsLetter(static_cast<unsigned char>(host.EditorText[after])),
                        "a stop selected part of a word: " + Printable(word));
