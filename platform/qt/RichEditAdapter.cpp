@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/qt/QtText.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextDocumentWriter>
 
 #include <algorithm>
 #include <array>
@@ -56,6 +58,68 @@ const QImage& PlaceholderImage() {
     return image;
 }
 
+// How a pasted line ended, kept in the user state of the block it ends: the
+// separator character itself, or CrLf. A block without one (typed, or from
+// rich text) ends as the text's first line did.
+constexpr int CrLf = 0x0D0A;
+
+bool IsPlainLineEnd(char16_t c) {
+    return c == u'\r' || c == u'\n' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+// The line end that text starts at i, as the editor splits text into blocks
+// (CR LF is one), and its length.
+int LineEndAt(const QString& text, qsizetype i, qsizetype& length) {
+    const char16_t c = text[i].unicode();
+    length = 1;
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+        length = 2;
+        return CrLf;
+    }
+    return IsPlainLineEnd(c) ? c : 0;
+}
+
+QString LineEndText(int lineEnd) {
+    return lineEnd == CrLf ? QStringLiteral("\r\n") : QString(QChar(char16_t(lineEnd)));
+}
+
+// A copy's rich formats are made from a copy of the selection only when a
+// program asks for them: for a long text they take long to build.
+class TSelectionMimeData : public QMimeData {
+public:
+    TSelectionMimeData(const QTextDocumentFragment& fragment, const QString& plain)
+        : FFragment(fragment) {
+        setText(plain);
+    }
+    QStringList formats() const override { return {PlainFormat, HtmlFormat, OdfFormat}; }
+    bool hasFormat(const QString& mime) const override { return formats().contains(mime); }
+
+protected:
+    QVariant retrieveData(const QString& mime, QMetaType type) const override {
+        auto* self = const_cast<TSelectionMimeData*>(this);
+        if (mime == HtmlFormat && !FHtmlMade) {
+            self->FHtmlMade = true;
+            self->setHtml(FFragment.toHtml());
+        } else if (mime == OdfFormat && !FOdfMade) {
+            self->FOdfMade = true;
+            QBuffer buffer;
+            QTextDocumentWriter writer(&buffer, "ODF");
+            writer.write(FFragment);
+            self->setData(OdfFormat, buffer.data());
+        }
+        return QMimeData::retrieveData(mime, type);
+    }
+
+private:
+    static inline const QString PlainFormat = QStringLiteral("text/plain");
+    static inline const QString HtmlFormat = QStringLiteral("text/html");
+    static inline const QString OdfFormat =
+        QStringLiteral("application/vnd.oasis.opendocument.text");
+    QTextDocumentFragment FFragment;
+    bool FHtmlMade = false;
+    bool FOdfMade = false;
+};
+
 // Parses pasted HTML: a document without a parent would read a style sheet
 // that the HTML links to from its file.
 class TRefusingDocument : public QTextDocument {
@@ -66,7 +130,9 @@ protected:
 } // namespace
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
-    connect(this, &QTextEdit::textChanged, this, [this] { InvalidateByteView(); });
+    connect(
+        document(), &QTextDocument::contentsChange, this,
+        [this](int position, int removed, int added) { UpdateByteView(position, removed, added); });
 }
 
 TRichEdit::~TRichEdit() = default;
@@ -76,28 +142,102 @@ QVariant TRichEdit::loadResource(int, const QUrl&) {
     return QVariant(PlaceholderImage());
 }
 
-void TRichEdit::BuildByteView() const {
+void TRichEdit::AppendBytes(const QString& raw, int position, std::string& bytes,
+                            std::vector<TIrregular>& irregulars) const {
     const std::array<char, 0x10000>& encode = EncodeTable(CodePageOfCharSet(FCharSet));
-    const QString raw = document()->toRawText();
     const qsizetype n = raw.size();
-    FBytes.clear();
-    FIrregulars.clear();
-    FBytes.reserve(static_cast<size_t>(n) + static_cast<size_t>(document()->blockCount()) * 2);
     const char16_t* chars = reinterpret_cast<const char16_t*>(raw.constData());
     for (qsizetype i = 0; i < n; ++i) {
         char16_t c = chars[i];
+        const int at = position + static_cast<int>(i);
         if (IsLineBreak(c)) {
-            FIrregulars.push_back({static_cast<int>(i), static_cast<int>(FBytes.size()), true});
-            FBytes += "\r\n";
+            irregulars.push_back({at, static_cast<int>(bytes.size()), true});
+            bytes += "\r\n";
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(chars[i + 1])) {
-            FIrregulars.push_back({static_cast<int>(i), static_cast<int>(FBytes.size()), false});
-            FBytes.push_back('?');
+            irregulars.push_back({at, static_cast<int>(bytes.size()), false});
+            bytes.push_back('?');
             ++i;
         } else {
-            FBytes.push_back(encode[c]);
+            bytes.push_back(encode[c]);
         }
     }
+}
+
+void TRichEdit::BuildByteView() const {
+    const QString raw = document()->toRawText();
+    FBytes.clear();
+    FIrregulars.clear();
+    FBytes.reserve(static_cast<size_t>(raw.size()) +
+                   static_cast<size_t>(document()->blockCount()) * 2);
+    AppendBytes(raw, 0, FBytes, FIrregulars);
+    FPositions = static_cast<int>(raw.size());
     FViewValid = true;
+    ++FBuilds;
+}
+
+void TRichEdit::UpdateByteView(int position, int removed, int added) {
+    // An undo or a redo may report less than it changed: the view is then
+    // read afresh. Either leaves steps to redo, or fewer than before.
+    const QTextDocument* doc = document();
+    const int redoSteps = doc->availableRedoSteps();
+    const bool undoOrRedo = redoSteps > 0 || redoSteps < FRedoSteps;
+    FRedoSteps = redoSteps;
+    if (!FViewValid) return;
+    // The document's last paragraph separator is no part of the text. A
+    // change that does not add up (a cleared document reports that end, too)
+    // is rebuilt in full when next needed.
+    const int positions = doc->characterCount() - 1;
+    if (undoOrRedo || position < 0 || removed < 0 || added < 0 || position + removed > FPositions ||
+        FPositions - removed + added != positions) {
+        InvalidateByteView();
+        return;
+    }
+    // A surrogate pair is two neighbours: a change can join or split one at
+    // either edge, so the neighbour there is read again with the change.
+    int from = position;
+    int oldEnd = position + removed;
+    int newEnd = position + added;
+    if (from > 0 && QChar::isHighSurrogate(doc->characterAt(from - 1).unicode())) --from;
+    if (newEnd < positions && QChar::isLowSurrogate(doc->characterAt(newEnd).unicode())) {
+        ++oldEnd;
+        ++newEnd;
+    }
+    auto before = [](const TIrregular& r, int p) { return r.Position < p; };
+    auto first = std::lower_bound(FIrregulars.begin(), FIrregulars.end(), from, before);
+    auto last = std::lower_bound(first, FIrregulars.end(), oldEnd, before);
+    const int startOffset = OffsetOfPosition(from);
+    const int endOffset = OffsetOfPosition(oldEnd);
+
+    QString chars;
+    if (newEnd > from) {
+        QTextCursor cursor(document());
+        cursor.setPosition(from);
+        cursor.setPosition(newEnd, QTextCursor::KeepAnchor);
+        chars = cursor.selectedText();
+        // A selection into a table widens to whole cells.
+        if (chars.size() != newEnd - from) {
+            InvalidateByteView();
+            return;
+        }
+    }
+    std::string bytes;
+    std::vector<TIrregular> irregulars;
+    bytes.reserve(static_cast<size_t>(chars.size()) + 16);
+    AppendBytes(chars, from, bytes, irregulars);
+    for (TIrregular& r : irregulars)
+        r.Offset += startOffset;
+
+    const int positionShift = added - removed;
+    const int offsetShift = static_cast<int>(bytes.size()) - (endOffset - startOffset);
+    for (auto it = last; it != FIrregulars.end(); ++it) {
+        it->Position += positionShift;
+        it->Offset += offsetShift;
+    }
+    auto at = FIrregulars.erase(first, last);
+    FIrregulars.insert(at, irregulars.begin(), irregulars.end());
+    FBytes.replace(static_cast<size_t>(startOffset), static_cast<size_t>(endOffset - startOffset),
+                   bytes);
+    FPositions = positions;
 }
 
 const std::string& TRichEdit::Text() const {
@@ -225,6 +365,7 @@ void TRichEdit::PasteFromClipboard() {
             insert.insertText(plainText, format);
         insert.endEditBlock();
         doc->setUndoRedoEnabled(undo);
+        FLineEnd = u'\n';
     } else {
         insert.beginEditBlock();
         insert.removeSelectedText();
@@ -234,6 +375,7 @@ void TRichEdit::PasteFromClipboard() {
             insert.insertText(plainText);
         insert.endEditBlock();
     }
+    if (fragment.isEmpty()) KeepLineEnds(start, plainText, whole);
     QTextCursor caret(doc);
     caret.setPosition(start);
     setTextCursor(caret);
@@ -244,11 +386,63 @@ void TRichEdit::insertFromMimeData(const QMimeData* source) {
     QString plainText;
     if (!FragmentOf(source, acceptRichText(), fragment, plainText)) return;
     QTextCursor cursor = textCursor();
-    if (!fragment.isEmpty())
+    const int start = cursor.selectionStart();
+    if (!fragment.isEmpty()) {
         cursor.insertFragment(fragment);
-    else
+    } else {
         cursor.insertText(plainText);
+        KeepLineEnds(start, plainText, false);
+    }
     setTextCursor(cursor);
+}
+
+void TRichEdit::KeepLineEnds(int start, const QString& text, bool whole) {
+    QTextBlock block = document()->findBlock(start);
+    // The block the text went into ends, after the text, as it did before.
+    const int blockEnd = block.userState();
+    bool first = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype length;
+        const int lineEnd = LineEndAt(text, i, length);
+        if (!lineEnd) continue;
+        i += length - 1;
+        if (whole && first) FLineEnd = lineEnd;
+        first = false;
+        if (!block.isValid()) return;
+        block.setUserState(lineEnd);
+        block = block.next();
+    }
+    if (!first && block.isValid()) block.setUserState(blockEnd);
+}
+
+QString TRichEdit::PlainTextOf(const QTextCursor& selection) const {
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    QString text;
+    for (QTextBlock block = document()->findBlock(start);
+         block.isValid() && block.position() <= end; block = block.next()) {
+        const int blockStart = block.position();
+        // The block's separator sits at its last position.
+        const int separator = blockStart + block.length() - 1;
+        const int from = std::max(start, blockStart);
+        const int to = std::min(end, separator);
+        if (to > from) text += block.text().mid(from - blockStart, to - from);
+        if (separator < end)
+            text += LineEndText(block.userState() > 0 ? block.userState() : FLineEnd);
+    }
+    return text;
+}
+
+QMimeData* TRichEdit::createMimeDataFromSelection() const {
+    const QTextCursor selection = textCursor();
+    return new TSelectionMimeData(QTextDocumentFragment(selection), PlainTextOf(selection));
+}
+
+void TRichEdit::dropEvent(QDropEvent* event) {
+    QTextEdit::dropEvent(event);
+    // Moving text removes it in one place and inserts it in another in one
+    // edit; the document reports such a change short of its end.
+    InvalidateByteView();
 }
 
 void TRichEdit::CopyToClipboard() {

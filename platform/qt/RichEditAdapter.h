@@ -27,8 +27,10 @@ public:
     explicit TRichEdit(QWidget* parent = nullptr);
     ~TRichEdit() override;
 
-    // The whole text, line breaks as CR LF. Built once per change of the
-    // document; the reference is valid until the next change.
+    // The whole text, line breaks as CR LF. Built once, then kept in step
+    // with each change of the document, so a command pays for what it
+    // reads rather than for the whole text; the reference is valid until
+    // the next change.
     const std::string& Text() const;
     // The caret, or the start of the selection.
     int SelStart() const;
@@ -54,7 +56,11 @@ public:
     // format, or only empty text) the text stays unchanged. Replacing the
     // whole text also clears the undo history.
     void PasteFromClipboard();
-    // Puts the selection on the clipboard as rich and plain text.
+    // Puts the selection on the clipboard as plain text, HTML and ODF. The
+    // plain text holds every character as the editor has it (a no-break
+    // space, a line separator) and each line end as it was pasted (CR LF,
+    // LF, CR, a paragraph separator); the rich formats are made only when a
+    // program asks for them. None needs the text laid out.
     void CopyToClipboard();
     // The code page of the byte view. The editor keeps one character set for
     // all its text, so both set the same.
@@ -68,6 +74,8 @@ public:
     // Editor offset of a cursor position and back.
     int OffsetOfPosition(int position) const;
     int PositionOfOffset(int offset) const;
+    // How often the byte view was read from the whole document.
+    int ByteViewBuilds() const { return FBuilds; }
 
 signals:
     // A mouse button was pressed; the caret has already moved to the point.
@@ -75,7 +83,9 @@ signals:
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
+    QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -90,6 +100,19 @@ private:
 
     void BuildByteView() const;
     void InvalidateByteView() { FViewValid = false; }
+    // Brings the byte view in step with a change of the document: the
+    // characters [position, position + removed) became added new ones.
+    void UpdateByteView(int position, int removed, int added);
+    // Appends the bytes of chars, whose first is at position, and their
+    // irregulars.
+    void AppendBytes(const QString& chars, int position, std::string& bytes,
+                     std::vector<TIrregular>& irregulars) const;
+    // Records in each block that plain text inserted at start made which line
+    // end ended it there, for the plain-text copy. A text that replaced the
+    // whole document also gives the line end of blocks that record none.
+    void KeepLineEnds(int start, const QString& text, bool whole);
+    // The selection as plain text, line ends as they were given.
+    QString PlainTextOf(const QTextCursor& selection) const;
     // The clipboard's content as a fragment; false when nothing is pasteable.
     static bool FragmentOf(const QMimeData* source, bool acceptRich,
                            QTextDocumentFragment& fragment, QString& plainText);
@@ -98,4 +121,9 @@ private:
     mutable bool FViewValid = false;
     mutable std::string FBytes;
     mutable std::vector<TIrregular> FIrregulars;
+    // The number of characters (positions) the byte view covers.
+    mutable int FPositions = 0;
+    mutable int FBuilds = 0;
+    int FRedoSteps = 0;
+    int FLineEnd = u'\n';
 };

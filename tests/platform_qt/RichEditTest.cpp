@@ -14,6 +14,7 @@
 #include <QTextDocumentFragment>
 
 #include <memory>
+#include <random>
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -295,6 +296,240 @@ private slots:
         QCOMPARE(data->text(), QString::fromUtf8("Ωtwo"));
         QVERIFY(data->hasHtml());
         QVERIFY(data->html().contains("font-weight"));
+    }
+
+    // The plain-text copy of a pasted text gives back every character and
+    // line end as it came, also around a word the check replaced.
+    // The plain-text copy of a pasted text gives back every character and
+    // line end as it came, also around the changes made to it afterwards.
+    void copyGivesThePlainTextBackAsItCame_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("expected");
+        const QString nbsp(QChar(0x00A0)), lineSep(QChar(0x2028)), paraSep(QChar(0x2029));
+        QTest::newRow("no-break space") << "a" + nbsp + "b" << 0 << "a" + nbsp + "b";
+        QTest::newRow("line separator") << "a" + lineSep + "b" << 0 << "a" + lineSep + "b";
+        QTest::newRow("paragraph separator") << "a" + paraSep + "b" << 0 << "a" + paraSep + "b";
+        QTest::newRow("tabs") << "a\tb\t\tc" << 0 << "a\tb\t\tc";
+        QTest::newRow("CR LF") << "a\r\nb\r\n" << 0 << "a\r\nb\r\n";
+        QTest::newRow("LF") << "a\nb\n\nc" << 0 << "a\nb\n\nc";
+        QTest::newRow("lone CR and mixed ends") << "a\rb\r\nc\nd" << 0 << "a\rb\r\nc\nd";
+        QTest::newRow("frame marks")
+            << "a" + QString(QChar(0xFDD0)) + "b" << 0 << "a" + QString(QChar(0xFDD0)) + "b";
+        QTest::newRow("outside the code page")
+            << QString::fromUtf8("Мир ω 😀 x") << 0 << QString::fromUtf8("Мир ω 😀 x");
+        QTest::newRow("everything, first word replaced")
+            << "wrnog" + nbsp + "a\tb" + lineSep + "c\r\nd" + paraSep + QString::fromUtf8("ω\n")
+            << 1
+            << "wrong" + nbsp + "a\tb" + lineSep + "c\r\nd" + paraSep + QString::fromUtf8("ω\n");
+        // A line typed into a text ends as the text's first line does.
+        QTest::newRow("Return typed in a CR LF text") << "ab cd\r\nef" << 2 << "ab\r\n cd\r\nef";
+        QTest::newRow("Return typed in an LF text") << "ab cd\nef" << 2 << "ab\n cd\nef";
+        QTest::newRow("text pasted into a line") << "ab\r\ncd\r\n"
+                                                 << 3 << "a1\n2" + nbsp + "b\r\ncd\r\n";
+    }
+    void copyGivesThePlainTextBackAsItCame() {
+        QFETCH(QString, given);
+        QFETCH(int, edit);
+        QFETCH(QString, expected);
+        FEdit->SetDefaultCharSet(0);
+        FEdit->SelectAll();
+        FillClipboard(TClip::Plain, QString(), given);
+        FEdit->PasteFromClipboard();
+        switch (edit) {
+        case 1:
+            FEdit->SetSelStart(0);
+            FEdit->SetSelLength(5);
+            FEdit->SetSelTextBuf("wrong");
+            break;
+        case 2:
+            FEdit->SetSelStart(2);
+            QTest::keyClick(FEdit.get(), Qt::Key_Return);
+            break;
+        case 3:
+            FillClipboard(TClip::Plain, QString(), "1\n2" + QString(QChar(0x00A0)));
+            FEdit->SetSelStart(1);
+            FEdit->paste();
+            break;
+        }
+        FEdit->SelectAll();
+        FEdit->CopyToClipboard();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(data->text(), expected);
+        // The rich formats of the editor's copy are there as well.
+        QCOMPARE(data->formats(), QStringList({"text/plain", "text/html",
+                                               "application/vnd.oasis.opendocument.text"}));
+        QTextDocument fromHtml;
+        fromHtml.setHtml(data->html());
+        QCOMPARE(fromHtml.toRawText().remove(QChar(0x2029)),
+                 FEdit->document()->toRawText().remove(QChar(0x2029)));
+        QVERIFY(data->data("application/vnd.oasis.opendocument.text").startsWith("PK"));
+    }
+
+    // Rich text copied comes back with its no-break spaces and line
+    // separators in the plain text, too.
+    void copyOfRichTextKeepsItsCharacters() {
+        FillClipboard(TClip::Html, "<p>a&nbsp;b<br>c</p><p>d</p>", QString());
+        FEdit->SelectAll();
+        FEdit->PasteFromClipboard();
+        FEdit->SelectAll();
+        FEdit->CopyToClipboard();
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(),
+                 QString("a") + QChar(0x00A0) + "b" + QChar(0x2028) + "c\nd");
+    }
+
+    // Random edits of every kind; after each, the byte view kept in step
+    // equals one built afresh from the document, offsets included.
+    void byteViewFollowsEveryChange_data() {
+        QTest::addColumn<unsigned>("seed");
+        for (unsigned seed = 1; seed <= 40; ++seed)
+            QTest::newRow(qPrintable(QString::number(seed))) << seed;
+    }
+    void byteViewFollowsEveryChange() {
+        QFETCH(unsigned, seed);
+        FEdit->setHtml(QString::fromUtf8("<p>ab😀c</p><p>dé Ω</p><table><tr><td>x</td>"
+                                         "<td>y😀</td></tr></table><p>z&nbsp;w</p>"));
+        QTextDocument* doc = FEdit->document();
+        std::mt19937 random(seed);
+        auto below = [&](int n) { return n <= 0 ? 0 : static_cast<int>(random() % unsigned(n)); };
+        const QString pieces[] = {"x",
+                                  "yz\n",
+                                  QString::fromUtf8("😀"),
+                                  "\r\nq",
+                                  "\rr",
+                                  QString(QChar(0x2028)),
+                                  QString(QChar(0x2029)) + "p",
+                                  QString(QChar(0x00A0)),
+                                  QString(QChar(0xD83D)), // halves of a pair
+                                  QString(QChar(0xDE00)),
+                                  " w\t",
+                                  QString::fromUtf8("Мир"),
+                                  "\n\n",
+                                  QString()};
+        const int pieceCount = static_cast<int>(std::size(pieces));
+        const QString htmlPieces[] = {"<b>bold</b> text", "<p>one</p><p>two😀</p>",
+                                      "<ul><li>a</li><li>b</li></ul>", "x<br>y"};
+        for (int step = 0; step < 300; ++step) {
+            const int length = doc->characterCount() - 1;
+            QTextCursor cursor(doc);
+            cursor.setPosition(below(length + 1));
+            const int at = cursor.position();
+            auto selectSome = [&] {
+                cursor.setPosition(std::min(length, at + below(length > 600 ? 200 : 8)),
+                                   QTextCursor::KeepAnchor);
+            };
+            const int action = below(12);
+            if (qEnvironmentVariableIsSet("DBG")) qDebug() << step << action << at << length;
+            switch (action) {
+            case 0:
+            case 1:
+                selectSome();
+                cursor.insertText(pieces[below(pieceCount)]);
+                break;
+            case 2:
+                selectSome();
+                cursor.removeSelectedText();
+                break;
+            case 3: {
+                selectSome();
+                QTextCharFormat bold;
+                bold.setFontWeight(QFont::Bold);
+                cursor.mergeCharFormat(bold);
+                break;
+            }
+            case 4:
+                doc->undo();
+                break;
+            case 5:
+                doc->redo();
+                break;
+            case 6:
+                FEdit->SetSelStart(FEdit->OffsetOfPosition(at));
+                FEdit->SetSelLength(below(6));
+                FEdit->SetSelTextBuf(below(2) ? "ab\r\ncd" : "\xCC\xE8\xF0");
+                break;
+            case 7: {
+                // Several changes at one place in one edit block come as one
+                // report, as a replacement or a paste makes them.
+                selectSome();
+                cursor.beginEditBlock();
+                cursor.removeSelectedText();
+                cursor.insertText(pieces[below(pieceCount)]);
+                cursor.insertFragment(QTextDocumentFragment::fromHtml(htmlPieces[below(4)]));
+                cursor.insertText(pieces[below(pieceCount)]);
+                cursor.endEditBlock();
+                break;
+            }
+            case 8: {
+                // Rich or plain paste over a part, by the command or by Ctrl+V.
+                const bool rich = below(2);
+                FillClipboard(rich ? TClip::Html : TClip::Plain, htmlPieces[below(4)],
+                              pieces[below(pieceCount - 1)] + "k\r\nl");
+                FEdit->SetSelStart(FEdit->OffsetOfPosition(at));
+                FEdit->SetSelLength(below(10));
+                if (below(2))
+                    FEdit->PasteFromClipboard();
+                else
+                    FEdit->paste();
+                break;
+            }
+            case 9: {
+                // Typing: keys go through the editor's own handling.
+                FEdit->setTextCursor(cursor);
+                const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete,
+                                        Qt::Key_A};
+                QTest::keyClick(FEdit.get(), keys[below(4)]);
+                break;
+            }
+            case 10:
+                if (length > 1500) {
+                    cursor.setPosition(0);
+                    cursor.setPosition(length / 2, QTextCursor::KeepAnchor);
+                    cursor.removeSelectedText();
+                } else {
+                    cursor.insertText(pieces[below(pieceCount)].repeated(below(20)));
+                }
+                break;
+            default:
+                cursor.insertBlock();
+                break;
+            }
+            const std::string kept = FEdit->Text();
+            const int positions = doc->characterCount() - 1;
+            std::vector<int> offsets;
+            for (int p = 0; p <= positions; ++p)
+                offsets.push_back(FEdit->OffsetOfPosition(p));
+            // Another code page and back builds the view afresh.
+            FEdit->SetDefaultCharSet(0);
+            FEdit->SetDefaultCharSet(Cyrillic);
+            const std::string fresh = FEdit->Text();
+            const auto differ = std::mismatch(kept.begin(), kept.end(), fresh.begin(), fresh.end());
+            QVERIFY2(kept == fresh,
+                     qPrintable(QString("step %1 (action %2): first difference at offset %3 of %4")
+                                    .arg(step)
+                                    .arg(action)
+                                    .arg(differ.first - kept.begin())
+                                    .arg(fresh.size())));
+            for (int p = 0; p <= positions; ++p)
+                QCOMPARE(offsets[static_cast<std::size_t>(p)], FEdit->OffsetOfPosition(p));
+        }
+    }
+
+    // A change in a long text is folded into the kept view, not read again
+    // from the whole document.
+    void localChangesKeepTheView() {
+        FEdit->setPlainText(QString("word ").repeated(1000) + "\n" + QString("more ").repeated(10));
+        FEdit->Text();
+        const int builds = FEdit->ByteViewBuilds();
+        FEdit->SetSelStart(5);
+        FEdit->SetSelLength(4);
+        FEdit->SetSelTextBuf("line\r\nbreak");
+        FEdit->SetSelStart(FEdit->SelStart() + 3);
+        FEdit->SetSelLength(2);
+        FEdit->SetSelTextBuf("");
+        QTest::keyClick(FEdit.get(), Qt::Key_X);
+        QCOMPARE(FEdit->Text().substr(0, 25), std::string("word line\r\nbreak wox word"));
+        QCOMPARE(FEdit->ByteViewBuilds(), builds);
     }
 
     void mouseDownComesAfterTheCaretMoved() {
