@@ -76,6 +76,15 @@ QPixmap GripPicture() {
     return picture;
 }
 
+// The pointer shows a wait while this lives, whichever way the scope ends.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
 } // namespace
 
 TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent)
@@ -197,6 +206,11 @@ void TForm1::BuildLanguageMenu() {
 }
 
 void TForm1::LanguageItemClick(const std::string& name) {
+    // A big dictionary loads for seconds: the menu goes and the window is
+    // drawn without it first, and the pointer shows the wait until the end.
+    PopupMenu2->hide();
+    TWaitCursor wait;
+    repaint();
     SetLanguage(name);
 }
 
@@ -461,10 +475,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::ShowError(const std::string& text) {
-    if (ErrorBox)
+    if (ErrorBox) {
         ErrorBox(text);
-    else
-        QMessageBox::critical(this, QApplication::applicationName(), DecodeText(text));
+        return;
+    }
+    // The box waits for the user, not the user for the program.
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    QMessageBox::critical(this, QApplication::applicationName(), DecodeText(text));
+    if (waiting) QApplication::restoreOverrideCursor();
 }
 
 QString TForm1::DecodeText(const std::string& bytes) const {

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -78,6 +79,16 @@ void AnswerMessageWhenShown(QObject* context) {
         context, [] { return MsgForm1 && MsgForm1->isVisible(); },
         [] { MsgForm1->Button1->click(); });
 }
+
+// Counts the paint events of the widget it watches.
+class TPaintCounter : public QObject {
+public:
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Count;
+        return false;
+    }
+};
 
 // The visible dialog of the class that is not the one made at start: the
 // second dialog a nested check opens.
@@ -220,6 +231,49 @@ private slots:
         QCOMPARE(form->WordList()->Get(0), std::string("zeta"));
         QCOMPARE(form->BitBtn2->text(), QString("S&econd start"));
         QCOMPARE(form->BitBtn3->text(), QString("&Continue"));
+    }
+
+    // While a language loads, the menu is gone from the screen (the window
+    // has been drawn again without it) and the pointer shows the wait; after
+    // the load, whether it failed or not, the pointer is back. An unreadable
+    // dictionary makes the load report, which shows what holds during it.
+    void LanguageSwitchClosesTheMenuAndWaitsVisibly_data() {
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("load fails") << false;
+        QTest::newRow("load succeeds") << true;
+    }
+    void LanguageSwitchClosesTheMenuAndWaitsVisibly() {
+        QFETCH(bool, loads);
+        if (!loads) {
+            std::filesystem::remove(Dic("Second"));
+            std::filesystem::create_directory(Dic("Second"));
+        }
+        auto form = MakeForm({"English", "two"});
+        ShowForm(*form);
+        TPaintCounter paints;
+        form->centralWidget()->installEventFilter(&paints);
+        form->PopupMenu2->popup(form->LanguageMenuPoint());
+        QVERIFY(QTest::qWaitForWindowExposed(form->PopupMenu2));
+        bool reported = false, menuShown = true;
+        int paintsBefore = 0;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        form->ErrorBox = [&](const std::string&) {
+            reported = true;
+            menuShown = form->PopupMenu2->isVisible();
+            paintsBefore = paints.Count;
+            if (const QCursor* shown = QApplication::overrideCursor()) cursor = shown->shape();
+        };
+        paints.Count = 0;
+        form->PopupMenu2->actions().at(1)->trigger();
+        QCOMPARE(QApplication::overrideCursor(), static_cast<QCursor*>(nullptr));
+        QVERIFY(!form->PopupMenu2->isVisible());
+        QCOMPARE(form->windowTitle(), QString("Second spelling"));
+        QCOMPARE(reported, !loads);
+        if (!loads) {
+            QVERIFY(!menuShown);
+            QVERIFY(paintsBefore > 0);
+            QCOMPARE(cursor, Qt::WaitCursor);
+        }
     }
 
     void SaveDictionaryWritesAndKeepsTheList() {
