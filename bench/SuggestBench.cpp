@@ -64,7 +64,10 @@ int main(int argc, char** argv) {
             for (const std::string& w : misspelt)
                 suggester.Suggest(w);
             const double ms = 1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
-            perWord = " " + std::to_string(misspelt.empty() ? 0.0 : ms / misspelt.size()) + " |";
+            char cell[32];
+            std::snprintf(cell, sizeof cell, " %.3f |",
+                          misspelt.empty() ? 0.0 : ms / misspelt.size());
+            perWord = cell;
         }
         std::printf("| %s | %.1f MB | %.1f MB | %.0f %% | %.0f | %.0f + %.2f |%s\n", name.c_str(),
                     fileSize / 1e6, suggester.MemoryBytes() / 1e6,

@@ -9,18 +9,21 @@
 
 namespace {
 
-// Costs in tenths of an edit.
+// Costs in tenths of an edit. A letter left out is the commonest slip, so
+// it costs less than one written wrong.
 const int EditCost = 10;
+const int LeftOutCost = 8;
 const int DoubledCost = 4;
 const int SwapCost = 6;
-const int VowelCost = 6;
+const int VowelCost = 7;
 const int SoundCost = 6;
-const int KeyCost = 7;
 const int AccentCost = 3;
+// Each edit between the sound codes of the word and a suggestion.
+const int SoundCodeCost = 1;
 // An error at the first letter is rarer than one further on.
 const int FirstLetterCost = 3;
-const int SplitCost = 9;
-const int OneLetterPartCost = 3;
+// A split ranks after the words one edit away.
+const int SplitCost = 12;
 const std::size_t MinSplitWord = 4;
 // One edit is searched first; two only when one gives too few words, and
 // never for words this short, where two edits reach almost anything.
@@ -30,6 +33,12 @@ const std::size_t ShortWord = 2;
 // The second edit is looked for only after the first letters, which people
 // seldom get wrong twice: this keeps the search of a large list short.
 const std::size_t SureDepth = 4;
+// A long word that nothing two edits away matches gets a third pass, three
+// edits wide and two in the first letters, as far-off spellings of long
+// words ("maintainence") still have one obvious answer.
+const int ThreeEdits = 30;
+const int SureInThirdPass = 20;
+const std::size_t ThirdPassWord = 7;
 // Longer words get no suggestions: no dictionary entry is that long.
 const std::size_t LongestWord = 100;
 // A node of the trie with this many entries below it keeps a list of its
@@ -51,7 +60,6 @@ const std::u32string_view Vowels = U"aeiouyаеиоуъыэюяёєіїѝ";
 // Pairs of letters that sound alike: voiced and voiceless consonants, and
 // the usual spelling traps.
 const std::u32string_view SoundPairs = U"ckcsszfvgjiykqóuбпвфгкдтжшзсъа";
-const std::u32string_view KeyRows[] = {U"qwertyuiop", U"asdfghjkl", U"zxcvbnm"};
 
 char32_t BaseLetter(char32_t c) {
     if (c >= 0xC0 && c <= 0x17F && LatinBases[c - 0xC0] != U'*') c = LatinBases[c - 0xC0];
@@ -74,23 +82,33 @@ bool SoundAlike(char32_t a, char32_t b) {
     return false;
 }
 
-// Whether two letters are neighbouring keys of the common Latin layout.
-bool NeighbourKeys(char32_t a, char32_t b) {
-    auto place = [](char32_t c, int& row, int& x) {
-        for (int r = 0; r < 3; ++r) {
-            const std::size_t k = KeyRows[r].find(c);
-            if (k != std::u32string_view::npos) {
-                row = r;
-                // Each row is shifted right of the one above it.
-                x = static_cast<int>(k) * 4 + (r == 0 ? 0 : r == 1 ? 1 : 3);
-                return true;
-            }
+// The sound class of a base letter: letters that sound alike share one,
+// vowels and silent letters have none.
+char SoundClass(char32_t c) {
+    static const std::u32string_view Classes[] = {U"pbpбп",   U"ffvфв", U"kkcqgкгх", U"ttdтд",
+                                                  U"sszxзсц", U"xжшчщ", U"llл",      U"rrр",
+                                                  U"mmм",     U"nnн",   U"jj",       U"ww"};
+    for (const std::u32string_view group : Classes) {
+        if (group.find(c, 1) != std::u32string_view::npos) return static_cast<char>(group[0]);
+    }
+    return 0;
+}
+
+// Edits between two short strings, one each.
+int Distance(const std::string& a, const std::string& b) {
+    std::vector<int> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = static_cast<int>(i);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const int up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = up;
         }
-        return false;
-    };
-    int ra, xa, rb, xb;
-    if (!place(a, ra, xa) || !place(b, rb, xb)) return false;
-    return ra == rb ? std::abs(xa - xb) == 4 : std::abs(ra - rb) == 1 && std::abs(xa - xb) <= 4;
+    }
+    return row[b.size()];
 }
 
 const unsigned char* Bytes(const char* s) {
@@ -139,6 +157,7 @@ struct TSuggester::TWalk {
     // The cost of leaving out each letter of Word.
     std::vector<int> DropCost;
     int Budget = 0;
+    int SureBudget = OneEdit + FirstLetterCost;
     std::size_t Keep = 0;
     std::vector<TCandidate> Found;
 };
@@ -151,6 +170,8 @@ TSuggester::TSuggester(TLangWordList& list) : FList(list) {
     for (int b = 0; b < 256; ++b) {
         FFold[b] = lang.LoMap[b];
         base[b] = BaseLetter(codePage.Decode(FFold[b]));
+        FBase[b] = base[b];
+        FSound[b] = SoundClass(base[b]);
     }
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
@@ -169,8 +190,6 @@ TSuggester::TSuggester(TLangWordList& list) : FList(list) {
                 cost = SoundCost;
             else if (IsVowel(x) && IsVowel(y))
                 cost = VowelCost;
-            else if (NeighbourKeys(x, y))
-                cost = KeyCost;
             FSubCost[a][b] = static_cast<std::uint8_t>(cost);
         }
     }
@@ -215,11 +234,17 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
         Walk(walk, 0, count, 0, FRoot);
         if (walk.Found.size() >= max) break;
     }
+    if (walk.Found.empty() && n >= ThirdPassWord) {
+        walk.Budget = ThreeEdits;
+        walk.SureBudget = SureInThirdPass;
+        Walk(walk, 0, count, 0, FRoot);
+    }
     AddSplits(walk.Word, walk.Found);
 
     // Ties go to the entry in the word's own case, then to the one sharing
     // more letter pairs with the word, then to the one nearer in length.
     const bool lowerWord = FList.Lang.IsLowerWord(word);
+    const std::string wordCode = SoundCode(walk.Word);
     struct TRanked {
         int Cost;
         int CaseMismatch;
@@ -237,8 +262,9 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
         const int caseMismatch = lowerWord && folded != c.Text ? 1 : 0;
         const int lengthDiff =
             std::abs(static_cast<int>(c.Text.size()) - static_cast<int>(word.size()));
-        ranked.push_back(
-            {c.Cost, caseMismatch, CommonPairs(walk.Word, folded), lengthDiff, c.Index, &c});
+        const int sound = SoundCodeCost * Distance(wordCode, SoundCode(folded));
+        ranked.push_back({c.Cost + sound, caseMismatch, CommonPairs(walk.Word, folded), lengthDiff,
+                          c.Index, &c});
     }
     std::sort(ranked.begin(), ranked.end(), [](const TRanked& a, const TRanked& b) {
         if (a.Cost != b.Cost) return a.Cost < b.Cost;
@@ -279,6 +305,26 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     return result;
 }
 
+std::string TSuggester::SoundCode(const std::string& folded) const {
+    std::string code;
+    char last = 0;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        const char32_t letter = FBase[static_cast<unsigned char>(folded[i])];
+        const char32_t next =
+            i + 1 < folded.size() ? FBase[static_cast<unsigned char>(folded[i + 1])] : 0;
+        char sound = FSound[static_cast<unsigned char>(folded[i])];
+        if (letter == U'c' && (next == U'e' || next == U'i' || next == U'y')) sound = 's';
+        if (letter == U'p' && next == U'h') {
+            sound = 'f';
+            ++i;
+        }
+        if (i == 0 && sound == 0) sound = 'a';
+        if (sound != 0 && sound != last) code += sound;
+        last = sound;
+    }
+    return code;
+}
+
 template <class TPred> int TSuggester::FirstWhere(int lo, int hi, TPred pred) const {
     // Gallop from lo, then halve: the answer is usually near.
     int step = 1;
@@ -305,7 +351,7 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
     std::vector<int>& next = walk.Rows[depth + 1];
     const std::vector<int>* before = depth > 0 ? &walk.Rows[depth - 1] : nullptr;
     const int insert =
-        (depth > 0 && c == prev ? DoubledCost : EditCost) + (depth == 0 ? FirstLetterCost : 0);
+        (depth > 0 && c == prev ? DoubledCost : LeftOutCost) + (depth == 0 ? FirstLetterCost : 0);
     next[0] = row[0] + insert;
     int best = next[0];
     for (std::size_t i = 1; i <= n; ++i) {
@@ -318,8 +364,7 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
         next[i] = cost;
         best = std::min(best, cost);
     }
-    const int budget =
-        depth + 1 < SureDepth ? std::min(walk.Budget, OneEdit + FirstLetterCost) : walk.Budget;
+    const int budget = depth + 1 < SureDepth ? std::min(walk.Budget, walk.SureBudget) : walk.Budget;
     // A swap of this letter with the next one reaches past this row.
     for (std::size_t i = 2; i <= n && best > budget; ++i) {
         if (q[i - 1] == c) best = std::min(best, row[i - 2] + SwapCost);
@@ -484,8 +529,6 @@ void TSuggester::AddSplits(const std::string& lower, std::vector<TCandidate>& ou
         const std::string left = lower.substr(0, k);
         const std::string right = lower.substr(k);
         if (!FList.Contains(left) || !FList.Contains(right)) continue;
-        const int cost =
-            SplitCost + (left.size() == 1 || right.size() == 1 ? OneLetterPartCost : 0);
-        out.push_back({cost, -1, left + " " + right});
+        out.push_back({SplitCost, -1, left + " " + right});
     }
 }

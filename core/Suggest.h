@@ -19,9 +19,11 @@
 //
 // Costs are in tenths of an edit: a letter left out, added, changed or two
 // letters swapped cost about ten each, less when the change is a doubled or
-// undoubled letter, a vowel for a vowel, a sound-alike, a neighbouring key
-// or a missing accent, more at the first letter. Suggestions are at most two
-// edits away, or the word split in two known words ("alot" -> "a lot").
+// undoubled letter, a vowel for a vowel, a sound-alike or a missing accent,
+// more at the first letter; a tenth more for each difference of the words'
+// sound codes. Suggestions are at most two edits away (three for a long word
+// that nothing nearer matches), or the word split in two known words
+// ("alot" -> "a lot"), which ranks after the words one edit away.
 //
 // The word's case pattern is kept (Capitalised or UPPER), but only where
 // the list's Contains accepts the form; otherwise the entry is offered as it
@@ -77,12 +79,17 @@ private:
     void AddCandidate(TWalk& walk, int index, int cost) const;
     void AddSplits(const std::string& lower, std::vector<TCandidate>& out) const;
     int SubstitutionCost(unsigned char a, unsigned char b) const { return FSubCost[a][b]; }
+    // A key of how a folded word sounds: one class a consonant sound, vowels
+    // left out but the first.
+    std::string SoundCode(const std::string& folded) const;
 
     TLangWordList& FList;
     // Lower-case form of each byte, and the cost of writing b where a is
     // meant, both in lower case.
     std::array<unsigned char, 256> FFold{};
     std::array<std::array<std::uint8_t, 256>, 256> FSubCost{};
+    std::array<char32_t, 256> FBase{};
+    std::array<char, 256> FSound{};
     // The large nodes of the trie, the root last; built at the first call.
     std::vector<TFork> FForks;
     std::uint32_t FRoot = 0xFFFFFFFFu;

@@ -13,7 +13,7 @@ packages=(
   wbritish wngerman wfrench wspanish witalian wportuguese wbrazilian wdutch
   wswedish wnorwegian wdanish wcatalan
   librsvg2-bin appstream desktop-file-utils dpkg-dev file xxd
-  hunspell aspell aspell-en time
+  hunspell aspell aspell-en time python3 curl
   emacs-nox
 )
 

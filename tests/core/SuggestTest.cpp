@@ -114,6 +114,35 @@ INSTANTIATE_TEST_SUITE_P(
                       TSuggestCase{"Split", "alot", "a lot"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Misspellings people make, each among words that lure a plainer ranking:
+// the correction must come first.
+class SuggestRankTest : public SuggestTest, public ::testing::WithParamInterface<TSuggestCase> {};
+
+TEST_P(SuggestRankTest, CorrectionBeatsTheLures) {
+    TLangWordList& list =
+        Open("English", "en.dic",
+             std::string("ad\r\nhearing\r\nadhering\r\nreturned\r\nreturns\r\nconquered\r\n"
+                         "conquers\r\nstandard\r\nstandards\r\nninety\r\nninth\r\ncaring\r\n"
+                         "carding\r\nreceived\r\nrevived\r\nmaintenance\r\nmaintainers\r\n") +
+                 Filler());
+    TSuggester suggester(list);
+    const std::vector<std::string> got = suggester.Suggest(GetParam().Word);
+    ASSERT_FALSE(got.empty()) << GetParam().Word;
+    EXPECT_EQ(GetParam().First, got[0]) << Join(got);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lures, SuggestRankTest,
+    ::testing::Values(TSuggestCase{"LeftOutBeatsNeighbourKey", "returnd", "returned"},
+                      TSuggestCase{"LeftOutBeatsSoundAlike", "conquerd", "conquered"},
+                      TSuggestCase{"LeftOutAtTheEnd", "standars", "standards"},
+                      TSuggestCase{"LeftOutVowel", "ninty", "ninety"},
+                      TSuggestCase{"AddedVowel", "careing", "caring"},
+                      TSuggestCase{"LeftOutBeforeChanged", "recived", "received"},
+                      TSuggestCase{"WordBeatsSplit", "adhearing", "adhering"},
+                      TSuggestCase{"ThreeEditsForALongWord", "maintainence", "maintenance"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(SuggestTest, NothingForTheEmptyWordOrAFarOne) {
     TSuggester suggester(Open("English", "en.dic", EnglishWords + Filler()));
     EXPECT_EQ("", Join(suggester.Suggest("")));
