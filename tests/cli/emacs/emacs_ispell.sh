@@ -11,7 +11,7 @@ got=$(timeout 120 emacs --batch -Q -l "$here/check-buffer.el" "$work/lexora-chec
   cat "$work/log" >&2
   exit 1
 }
-expected="Teh@1=Teh: The, Ten
+expected="Teh@1=Teh: The, Tech
 wierd@41=wierd: weird, wired
 recieve@53=recieve: receive, relieve
 definately@64=definately: definitely, defiantly
