@@ -1,6 +1,6 @@
 #pragma once
 
-#include <bitset>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -61,13 +61,13 @@ private:
     bool IsAddress(std::string_view token) const;
     bool Holds(std::string_view text, std::size_t start, std::size_t end) const;
 
-    std::bitset<256> FLetter;
-    std::bitset<256> FEdgeMark;
-    std::bitset<256> FBlank;
+    std::array<bool, 256> FLetter{};
+    std::array<bool, 256> FEdgeMark{};
+    std::array<bool, 256> FBlank{};
     // Quotes and brackets before an address; the same and sentence
     // punctuation after it.
-    std::bitset<256> FOpening;
-    std::bitset<256> FClosing;
+    std::array<bool, 256> FOpening{};
+    std::array<bool, 256> FClosing{};
     TKnown FKnown;
     // Reused for the candidates, so a word costs no allocation.
     mutable std::string FCandidate;
