@@ -56,6 +56,13 @@ const std::pair<QPushButton * TForm1::*, const char*> CommandCaptions[] = {
     {&TForm1::BitBtn7, "&Help"},     {&TForm1::BitBtn8, "&Options"},
 };
 
+// The session commands of the options menu, captioned as the buttons are.
+const std::pair<QAction * TForm1::*, const char*> SessionCommandCaptions[] = {
+    {&TForm1::IgnoreAll1, "&Ignore all"},
+    {&TForm1::ReplaceAll1, "Re&place all"},
+    {&TForm1::Undo1, "&Undo dictionary change"},
+};
+
 // Whether Languages.ini has a section of that name with any key in it.
 bool LanguageDefined(const std::string& name) {
     std::vector<std::string> keys;
@@ -174,6 +181,20 @@ void TForm1::CreateComponents() {
     Clipboardautocheck1->setCheckable(true);
     Clipboardautocheck1->setChecked(true);
     connect(Clipboardautocheck1, &QAction::triggered, this, [this] { Clipboardautocheck1Click(); });
+    auto makeCommand = [this](const char* caption, void (TForm1::*handler)()) {
+        auto* action = new QAction(QString::fromLatin1(caption), this);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        PopupMenu1->insertAction(Clipboardautocheck1, action);
+        // Its keys work with the menu closed too.
+        addAction(action);
+        action->setShortcutVisibleInContextMenu(true);
+        return action;
+    };
+    IgnoreAll1 = makeCommand("&Ignore all", &TForm1::IgnoreAllClick);
+    ReplaceAll1 = makeCommand("Re&place all", &TForm1::ReplaceAllClick);
+    Undo1 = makeCommand("&Undo dictionary change", &TForm1::UndoClick);
+    PopupMenu1->insertSeparator(Clipboardautocheck1);
+    SetSessionShortcuts();
     PopupMenu2 = new QMenu(this);
 }
 
@@ -262,6 +283,9 @@ void TForm1::SetLanguage(const std::string& name) {
     for (const auto& [button, key] : CommandCaptions)
         (this->*button)->setText(DecodeText(::Translate(key)));
     Clipboardautocheck1->setText(DecodeText(::Translate("ClpAuto")));
+    for (const auto& [action, key] : SessionCommandCaptions)
+        (this->*action)->setText(DecodeText(::Translate(key)));
+    SetSessionShortcuts();
     TranslateDialogForms(FCharSet);
 }
 
@@ -420,6 +444,32 @@ void TForm1::ReplaceClick() {
     FCheck.ReplaceClick();
 }
 
+void TForm1::IgnoreAllClick() {
+    FCheck.IgnoreAllClick();
+}
+
+void TForm1::ReplaceAllClick() {
+    FCheck.ReplaceAllClick();
+}
+
+void TForm1::UndoClick() {
+    FCheck.UndoClick();
+}
+
+void TForm1::SetSessionShortcuts() {
+    // Alt and the caption's letter, as on the buttons; Ctrl+Z undoes outside
+    // the editor (see eventFilter).
+    // A button's letter wins over a command left untranslated.
+    for (const auto& [action, key] : SessionCommandCaptions) {
+        QKeySequence letter = QKeySequence::mnemonic((this->*action)->text());
+        for (const auto& [button, caption] : CommandCaptions)
+            if (QKeySequence::mnemonic((this->*button)->text()) == letter) letter = QKeySequence();
+        QList<QKeySequence> keys{letter};
+        if (action == &TForm1::Undo1) keys << QKeySequence(QKeySequence::Undo);
+        (this->*action)->setShortcuts(keys);
+    }
+}
+
 void TForm1::HelpClick() {
     try {
         if (!FHelp) FHelp = new THelpViewer(ShippedDataDir(), this);
@@ -458,6 +508,14 @@ QPushButton* TForm1::EnglishAccelerator(const QKeyEvent& key) const {
     return nullptr;
 }
 
+QAction* TForm1::EnglishSessionAccelerator(const QKeyEvent& key) const {
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key.key())));
+    for (const auto& [action, caption] : SessionCommandCaptions)
+        if (QKeySequence::mnemonic(QString::fromLatin1(caption)) == pressed) return this->*action;
+    return nullptr;
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // A translated caption's accelerator is tried first, as a shortcut; an
     // Alt key that none took is the English caption's accelerator, so the
@@ -470,7 +528,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             button->animateClick();
             return true;
         }
+        if (QAction* action = EnglishSessionAccelerator(*static_cast<QKeyEvent*>(event))) {
+            action->trigger();
+            return true;
+        }
     }
+    // Ctrl+Z belongs to the editor's own undo there, and to the dictionary's
+    // everywhere else in the window, the browser's edit field included.
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && watched != RichEdit1 &&
+        !RichEdit1->isAncestorOf(static_cast<QWidget*>(watched)) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -56,6 +56,9 @@ public:
     void AddClick();
     void DeleteClick();
     void ReplaceClick();
+    void IgnoreAllClick();
+    void ReplaceAllClick();
+    void UndoClick();
     void HelpClick();
     void BitBtn1Click();
     void BitBtn8Click();
@@ -90,6 +93,10 @@ public:
     QMenu* PopupMenu1;
     QMenu* PopupMenu2;
     QAction* Clipboardautocheck1;
+    // The session commands, in the options menu and on their own keys.
+    QAction* IgnoreAll1;
+    QAction* ReplaceAll1;
+    QAction* Undo1;
 
     // TCheckHost
     std::string Text() const override;
@@ -156,6 +163,8 @@ private:
     void LanguageItemClick(const std::string& name);
     // The command button whose English caption has the key as accelerator.
     QPushButton* EnglishAccelerator(const QKeyEvent& key) const;
+    QAction* EnglishSessionAccelerator(const QKeyEvent& key) const;
+    void SetSessionShortcuts();
     // The window, and an open modal dialog above it, to the front.
     void BringToFront();
     void JoinClipboardChain();

@@ -383,11 +383,29 @@ int VerifyDictionary(const std::string& languagesPath, const std::string& name,
     return missing == 0 && kept > 0 ? 0 : 1;
 }
 
-const char* const TranslationKeys[] = {
-    "&Language", "&Start",           "&Continue", "&Add", "&Delete", "&Replace", "&Help",
-    "&Options",  "ClpAuto",          "Yes",       "No",   "OK",      "Add",      "Cancel",
-    "WhichCase", "End of document.", "InCheck"};
-constexpr int ToolBarKeys = 8;
+// The tool-bar buttons and the session commands first: their accelerators
+// must differ within a language.
+const char* const TranslationKeys[] = {"&Language",
+                                       "&Start",
+                                       "&Continue",
+                                       "&Add",
+                                       "&Delete",
+                                       "&Replace",
+                                       "&Help",
+                                       "&Options",
+                                       "&Ignore all",
+                                       "Re&place all",
+                                       "&Undo dictionary change",
+                                       "ClpAuto",
+                                       "Yes",
+                                       "No",
+                                       "OK",
+                                       "Add",
+                                       "Cancel",
+                                       "WhichCase",
+                                       "End of document.",
+                                       "InCheck"};
+constexpr int AcceleratorKeys = 11;
 
 class TChecker {
 public:
@@ -484,7 +502,7 @@ private:
         for (const char* key : TranslationKeys) {
             const std::string text = translation.ReadString(name, key, "");
             if (text.empty()) Fail("Translation.ini: " + name + " lacks " + key);
-            if (k++ >= ToolBarKeys || text.empty()) continue;
+            if (k++ >= AcceleratorKeys || text.empty()) continue;
             const std::size_t amp = text.find('&');
             if (amp == std::string::npos || amp + 1 >= text.size() ||
                 text.find('&', amp + 1) != std::string::npos ||
