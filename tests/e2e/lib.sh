@@ -163,6 +163,8 @@ close_dialog_if_any() {
 # manager is this test's own child and is stopped by its process id.
 start_wm() {
   mkdir -p "$WORK/wm-config"
+  # The X server may not take connections yet when the script starts.
+  for _ in $(seq 50); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
   XDG_CONFIG_HOME="$WORK/wm-config" openbox --sm-disable >"$WORK/wm.log" 2>&1 &
   WM_PID=$!
   for _ in $(seq 100); do
