@@ -9,6 +9,7 @@
 #include "bench/Baseline.h"
 
 #include "core/LangUnit.h"
+#include "core/WordCut.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "settings/MyIniFile.h"
@@ -43,25 +44,19 @@ int Check(const TSet& set, const TLanguage& lang, int argc, char** argv, int fir
     const TCodePage& codePage = TCodePage::ForCharSet(lang.CharSet);
     std::string out;
     bool unknown = false;
-    std::string word;
     for (int i = first; i < argc || (i == first && first == argc); ++i) {
         const std::string text = codePage.FromUtf8(ReadInput(i < argc ? argv[i] : "-"));
-        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-        const std::size_t n = text.size();
-        std::size_t k = 0;
-        while (k < n) {
-            while (k < n && !lang.IsLetter(p[k]))
-                ++k;
-            if (k == n) break;
-            const std::size_t start = k;
-            while (k < n && lang.IsLetter(p[k]))
-                ++k;
-            word.assign(text, start, k - start);
-            if (!checker.Contains(word)) {
-                unknown = true;
-                out += codePage.ToUtf8(word);
-                out += '\n';
-            }
+        // Words are cut as lexora-check cuts them; only the lookups differ.
+        const TWordCutter cutter(&lang,
+                                 [&checker](const std::string& w) { return checker.Contains(w); });
+        std::size_t pos = 0;
+        TWordSpan span;
+        while (cutter.NextWord(text, pos, span)) {
+            if (span.Known) continue;
+            unknown = true;
+            out +=
+                codePage.ToUtf8(std::string_view(text).substr(span.Start, span.End - span.Start));
+            out += '\n';
         }
     }
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) return 2;

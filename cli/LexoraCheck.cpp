@@ -130,24 +130,40 @@ public:
           FReport(std::move(report)) {}
 
     void Scan(const std::string& bytes) {
-        FPending += bytes;
-        std::size_t cut = FPending.size();
-        while (cut > 0 && !FCutter.IsBlank(static_cast<unsigned char>(FPending[cut - 1])))
-            --cut;
-        // A text without blanks is cut anywhere before it fills the memory.
-        if (cut == 0 && FPending.size() >= MaxCarried) cut = FPending.size();
-        ScanPending(cut);
+        const std::size_t n = bytes.size();
+        std::size_t first = 0;
+        while (first < n && !IsBlank(bytes[first]))
+            ++first;
+        if (first == n) {
+            FPending += bytes;
+            // A text without blanks is cut anywhere before it fills the memory.
+            if (FPending.size() >= MaxCarried) Finish();
+            return;
+        }
+        // The carried part and the block up to its first blank go together;
+        // the rest of the block is scanned where it is, up to its last blank.
+        FPending.append(bytes, 0, first);
+        Finish();
+        std::size_t last = n;
+        while (!IsBlank(bytes[last - 1]))
+            --last;
+        ScanText(std::string_view(bytes).substr(first, last - first));
+        FPending.assign(bytes, last);
     }
 
-    void Finish() { ScanPending(FPending.size()); }
+    void Finish() {
+        ScanText(FPending);
+        FPending.clear();
+    }
 
     bool FoundUnknown() const { return FFoundUnknown; }
 
 private:
     static constexpr std::size_t MaxCarried = 16 * BlockSize;
 
-    void ScanPending(std::size_t n) {
-        const std::string_view text(FPending.data(), n);
+    bool IsBlank(char b) const { return FCutter.IsBlank(static_cast<unsigned char>(b)); }
+
+    void ScanText(std::string_view text) {
         std::size_t pos = 0;
         TWordSpan word;
         while (FCutter.NextWord(text, pos, word)) {
@@ -156,7 +172,6 @@ private:
             FWord.assign(text.data() + word.Start, word.End - word.Start);
             FReport(FWord);
         }
-        FPending.erase(0, n);
     }
 
     const TWordCutter FCutter;
