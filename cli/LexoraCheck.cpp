@@ -126,7 +126,8 @@ class TWordScanner {
 public:
     using TReport = std::function<void(const std::string& word)>;
     TWordScanner(const TLanguage& lang, const TLangWordList& list, TReport report)
-        : FCutter(&lang, [&list](const std::string& word) { return list.Contains(word); }),
+        : FList(list),
+          FCutter(&lang, [&list](const std::string& word) { return list.Contains(word); }),
           FReport(std::move(report)) {}
 
     void Scan(const std::string& bytes) {
@@ -163,10 +164,33 @@ private:
 
     bool IsBlank(char b) const { return FCutter.IsBlank(static_cast<unsigned char>(b)); }
 
+    // A big list's lookups wait on memory, so the slots of the runs of
+    // letters some way ahead are loaded first. A small index stays in the
+    // cache, where the second scan would cost more than it saves.
+    static constexpr std::size_t PrefetchAhead = 320;
+    static constexpr std::size_t PrefetchedIndex = 2 << 20;
+
+    // Prefetches the runs of letters from 'from' up to 'to'; where it stopped.
+    std::size_t PrefetchRuns(std::string_view text, std::size_t from, std::size_t to) const {
+        to = std::min(to, text.size());
+        while (from < to) {
+            while (from < to && !FCutter.IsLetter(static_cast<unsigned char>(text[from])))
+                ++from;
+            const std::size_t start = from;
+            while (from < text.size() && FCutter.IsLetter(static_cast<unsigned char>(text[from])))
+                ++from;
+            if (from > start) FList.Prefetch(text.substr(start, from - start));
+        }
+        return from;
+    }
+
     void ScanText(std::string_view text) {
-        std::size_t pos = 0;
+        const bool prefetch = FList.IndexBytes() > PrefetchedIndex;
+        std::size_t pos = 0, ahead = 0;
         TWordSpan word;
-        while (FCutter.NextWord(text, pos, word)) {
+        for (;;) {
+            if (prefetch) ahead = PrefetchRuns(text, std::max(ahead, pos), pos + PrefetchAhead);
+            if (!FCutter.NextWord(text, pos, word)) break;
             if (word.Known) continue;
             FFoundUnknown = true;
             FWord.assign(text.data() + word.Start, word.End - word.Start);
@@ -174,6 +198,7 @@ private:
         }
     }
 
+    const TLangWordList& FList;
     const TWordCutter FCutter;
     TReport FReport;
     bool FFoundUnknown = false;

@@ -771,6 +771,13 @@ void TLangWordList::IndexRemove(TOffset offset) {
     }
 }
 
+void TLangWordList::Prefetch(std::string_view word) const {
+    if (FSlots.size() == 0 || word.empty()) return;
+    const TLookupKey key =
+        LookupKey(reinterpret_cast<const unsigned char*>(word.data()), word.size());
+    __builtin_prefetch(FSlots.data() + HomeSlot(key.Hash));
+}
+
 template <class TForm>
 bool TLangWordList::IndexHas(const unsigned char* p, std::size_t n, TForm form) const {
     const std::size_t size = FSlots.size();

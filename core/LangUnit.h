@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -165,6 +166,11 @@ public:
     virtual int Add(const std::string& s);
     // Known as is, in lower case, or capitalised. The empty word is known.
     virtual bool Contains(const std::string& s) const;
+    // Starts loading the index slot that a later Contains of the word reads
+    // first, so that a reader of many words overlaps their cache misses.
+    void Prefetch(std::string_view word) const;
+    // The size of the index, which decides whether prefetching pays.
+    std::size_t IndexBytes() const { return FSlots.size() * sizeof(std::uint32_t); }
     // Out-of-range indexes are ignored.
     virtual void Delete(int index);
 
