@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -83,12 +85,15 @@ QString LineEndText(int lineEnd) {
     return lineEnd == CrLf ? QStringLiteral("\r\n") : QString(QChar(char16_t(lineEnd)));
 }
 
-// A copy's rich formats are made from a copy of the selection only when a
-// program asks for them: for a long text they take long to build.
+// A copy's rich formats are made only when a program asks for them: for a
+// long text they take long to build, and so does a copy of the selection.
+// They are made from the editor's text while it is unchanged since the copy,
+// else from the copy's plain text.
 class TSelectionMimeData : public QMimeData {
 public:
-    TSelectionMimeData(const QTextDocumentFragment& fragment, const QString& plain)
-        : FFragment(fragment) {
+    // selection: the selection while the text is unchanged, else an empty fragment.
+    TSelectionMimeData(std::function<QTextDocumentFragment()> selection, const QString& plain)
+        : FSelection(std::move(selection)) {
         setText(plain);
     }
     QStringList formats() const override { return {PlainFormat, HtmlFormat, OdfFormat}; }
@@ -97,14 +102,14 @@ public:
 protected:
     QVariant retrieveData(const QString& mime, QMetaType type) const override {
         auto* self = const_cast<TSelectionMimeData*>(this);
-        if (mime == HtmlFormat && !FHtmlMade) {
-            self->FHtmlMade = true;
-            self->setHtml(FFragment.toHtml());
-        } else if (mime == OdfFormat && !FOdfMade) {
-            self->FOdfMade = true;
+        if ((mime == HtmlFormat || mime == OdfFormat) && !FRichMade) {
+            self->FRichMade = true;
+            QTextDocumentFragment rich = FSelection();
+            if (rich.isEmpty()) rich = QTextDocumentFragment::fromPlainText(text());
+            self->setHtml(rich.toHtml());
             QBuffer buffer;
             QTextDocumentWriter writer(&buffer, "ODF");
-            writer.write(FFragment);
+            writer.write(rich);
             self->setData(OdfFormat, buffer.data());
         }
         return QMimeData::retrieveData(mime, type);
@@ -115,9 +120,8 @@ private:
     static inline const QString HtmlFormat = QStringLiteral("text/html");
     static inline const QString OdfFormat =
         QStringLiteral("application/vnd.oasis.opendocument.text");
-    QTextDocumentFragment FFragment;
-    bool FHtmlMade = false;
-    bool FOdfMade = false;
+    std::function<QTextDocumentFragment()> FSelection;
+    bool FRichMade = false;
 };
 
 // Parses pasted HTML: a document without a parent would read a style sheet
@@ -130,9 +134,11 @@ protected:
 } // namespace
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
-    connect(
-        document(), &QTextDocument::contentsChange, this,
-        [this](int position, int removed, int added) { UpdateByteView(position, removed, added); });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) {
+                ++FChanges;
+                UpdateByteView(position, removed, added);
+            });
 }
 
 TRichEdit::~TRichEdit() = default;
@@ -435,7 +441,16 @@ QString TRichEdit::PlainTextOf(const QTextCursor& selection) const {
 
 QMimeData* TRichEdit::createMimeDataFromSelection() const {
     const QTextCursor selection = textCursor();
-    return new TSelectionMimeData(QTextDocumentFragment(selection), PlainTextOf(selection));
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    auto unchanged = [editor = QPointer<const TRichEdit>(this), changes = FChanges, start, end] {
+        if (!editor || editor->FChanges != changes) return QTextDocumentFragment();
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        return QTextDocumentFragment(cursor);
+    };
+    return new TSelectionMimeData(unchanged, PlainTextOf(selection));
 }
 
 void TRichEdit::dropEvent(QDropEvent* event) {

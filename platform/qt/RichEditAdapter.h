@@ -125,5 +125,7 @@ private:
     mutable int FPositions = 0;
     mutable int FBuilds = 0;
     int FRedoSteps = 0;
+    // Counts the document's changes, so a copy knows whether it still holds.
+    unsigned FChanges = 0;
     int FLineEnd = u'\n';
 };

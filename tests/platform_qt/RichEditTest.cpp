@@ -287,15 +287,32 @@ private slots:
         QVERIFY(shown.width() < 300);
     }
 
+    // The rich formats are made when asked for: from the text as it was
+    // copied, also when it has changed since.
+    void copyPutsRichAndPlainText_data() {
+        QTest::addColumn<bool>("changedSince");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("changed since the copy") << true;
+    }
     void copyPutsRichAndPlainText() {
+        QFETCH(bool, changedSince);
         FEdit->setHtml(QString::fromUtf8("<p>one <b>Ωtwo</b> three</p>"));
         FEdit->SetSelStart(4);
         FEdit->SetSelLength(4);
         FEdit->CopyToClipboard();
+        if (changedSince) {
+            FEdit->SetSelStart(0);
+            FEdit->SetSelLength(8);
+            FEdit->SetSelTextBuf("new");
+        }
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(data->text(), QString::fromUtf8("Ωtwo"));
         QVERIFY(data->hasHtml());
-        QVERIFY(data->html().contains("font-weight"));
+        QTextDocument fromHtml;
+        fromHtml.setHtml(data->html());
+        QCOMPARE(fromHtml.toPlainText(), QString::fromUtf8("Ωtwo"));
+        // The bold survives while the text is unchanged.
+        QCOMPARE(data->html().contains("font-weight"), !changedSince);
     }
 
     // The plain-text copy of a pasted text gives back every character and
