@@ -40,7 +40,7 @@ const char* const Usage =
     "  -a                       speak the ispell pipe protocol on standard input and\n"
     "                             output (for editors); *WORD and &WORD add to the\n"
     "                             dictionary, which # and the end of the session\n"
-    "                             write back\n"
+    "                             write back; @WORD accepts WORD for the session\n"
     "  -v                       print the ispell version banner and exit\n"
     "  -h, --help               display this help and exit\n"
     "      --version            output version information and exit\n"
