@@ -494,6 +494,32 @@ private slots:
         QVERIFY(form->Check().FChecking);
     }
 
+    // Ctrl+Z takes a dictionary change back everywhere in the window but in
+    // the editor, where it stays the editor's own undo of typing.
+    void CtrlZUndoesTheDictionaryOutsideTheEditor() {
+        auto form = MakeForm({"English", "x"});
+        ShowForm(*form);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->SetBrowserText("hello");
+        form->DeleteClick();
+        QCOMPARE(form->WordList()->GetCount(), 1);
+
+        form->RichEdit1->setFocus();
+        QTest::keyClick(form->windowHandle(), Qt::Key_Q);
+        QCOMPARE(form->Text(), std::string("q"));
+        QTest::keyClick(form->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form->Text(), std::string());
+        QCOMPARE(form->WordList()->GetCount(), 1);
+
+        // The browser's edit field, which has an undo of its own, too.
+        form->LargeListBox1->setFocus();
+        QVERIFY(QApplication::focusWidget() != form->RichEdit1);
+        QTest::keyClick(form->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form->WordList()->GetCount(), 2);
+        QCOMPARE(form->BrowserText(), std::string("hello"));
+    }
+
     // The English accelerators work whatever the captions' language; where a
     // translated caption takes a letter, the translated accelerator keeps it.
     void EnglishAcceleratorsWorkBesideTranslatedOnes_data() {
