@@ -406,36 +406,38 @@ void TRichEdit::KeepLineEnds(int start, const QString& text, bool whole) {
     QTextBlock block = document()->findBlock(start);
     // The block the text went into ends, after the text, as it did before.
     const int blockEnd = block.userState();
-    bool first = true;
+    bool found = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         qsizetype length;
         const int lineEnd = LineEndAt(text, i, length);
         if (!lineEnd) continue;
         i += length - 1;
-        if (whole && first) FLineEnd = lineEnd;
-        first = false;
+        if (whole && !found) FLineEnd = lineEnd;
+        found = true;
         if (!block.isValid()) return;
         block.setUserState(lineEnd);
         block = block.next();
     }
-    if (!first && block.isValid()) block.setUserState(blockEnd);
+    if (found && block.isValid()) block.setUserState(blockEnd);
 }
 
 QString TRichEdit::PlainTextOf(const QTextCursor& selection) const {
-    const int start = selection.selectionStart();
-    const int end = selection.selectionEnd();
+    // The characters as the document holds them, in one piece; each block
+    // separator among them becomes the line end that its block recorded.
+    const QString raw = selection.selectedText();
     QString text;
-    for (QTextBlock block = document()->findBlock(start);
-         block.isValid() && block.position() <= end; block = block.next()) {
-        const int blockStart = block.position();
-        // The block's separator sits at its last position.
-        const int separator = blockStart + block.length() - 1;
-        const int from = std::max(start, blockStart);
-        const int to = std::min(end, separator);
-        if (to > from) text += block.text().mid(from - blockStart, to - from);
-        if (separator < end)
-            text += LineEndText(block.userState() > 0 ? block.userState() : FLineEnd);
+    text.reserve(raw.size() + raw.size() / 16);
+    QTextBlock block = document()->findBlock(selection.selectionStart());
+    qsizetype done = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char16_t c = raw[i].unicode();
+        if (c != 0x2029 && c != 0xFDD0 && c != 0xFDD1) continue;
+        text += QStringView(raw).sliced(done, i - done);
+        text += LineEndText(block.userState() > 0 ? block.userState() : FLineEnd);
+        block = block.next();
+        done = i + 1;
     }
+    text += QStringView(raw).sliced(done);
     return text;
 }
 

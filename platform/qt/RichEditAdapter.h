@@ -60,7 +60,8 @@ public:
     // plain text holds every character as the editor has it (a no-break
     // space, a line separator) and each line end as it was pasted (CR LF,
     // LF, CR, a paragraph separator); the rich formats are made only when a
-    // program asks for them. None needs the text laid out.
+    // program asks for them (from the plain text once the editor has
+    // changed). None needs the text laid out or copied first.
     void CopyToClipboard();
     // The code page of the byte view. The editor keeps one character set for
     // all its text, so both set the same.

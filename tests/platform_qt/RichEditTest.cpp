@@ -386,13 +386,15 @@ private slots:
     // Rich text copied comes back with its no-break spaces and line
     // separators in the plain text, too.
     void copyOfRichTextKeepsItsCharacters() {
-        FillClipboard(TClip::Html, "<p>a&nbsp;b<br>c</p><p>d</p>", QString());
+        FillClipboard(TClip::Html,
+                      "<p>a&nbsp;b<br>c</p><table><tr><td>x</td><td>y</td></tr></table><p>d</p>",
+                      QString());
         FEdit->SelectAll();
         FEdit->PasteFromClipboard();
         FEdit->SelectAll();
         FEdit->CopyToClipboard();
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(),
-                 QString("a") + QChar(0x00A0) + "b" + QChar(0x2028) + "c\nd");
+                 QString("a") + QChar(0x00A0) + "b" + QChar(0x2028) + "c\nx\ny\n\nd");
     }
 
     // Random edits of every kind; after each, the byte view kept in step
