@@ -438,7 +438,6 @@ private slots:
                                    QTextCursor::KeepAnchor);
             };
             const int action = below(12);
-            if (qEnvironmentVariableIsSet("DBG")) qDebug() << step << action << at << length;
             switch (action) {
             case 0:
             case 1:
