@@ -63,6 +63,18 @@ const std::pair<QAction * TForm1::*, const char*> SessionCommandCaptions[] = {
     {&TForm1::Undo1, "&Undo dictionary change"},
 };
 
+// The entry of a caption table whose English caption has the pressed Alt
+// key as its accelerator, or null.
+template <class TMember, std::size_t N>
+TMember EnglishMnemonic(const std::pair<TMember, const char*> (&captions)[N],
+                        const QKeyEvent& key) {
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key.key())));
+    for (const auto& [member, caption] : captions)
+        if (QKeySequence::mnemonic(QString::fromLatin1(caption)) == pressed) return member;
+    return nullptr;
+}
+
 // Whether Languages.ini has a section of that name with any key in it.
 bool LanguageDefined(const std::string& name) {
     std::vector<std::string> keys;
@@ -501,19 +513,8 @@ void TForm1::Clipboardautocheck1Click() {
 }
 
 QPushButton* TForm1::EnglishAccelerator(const QKeyEvent& key) const {
-    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
-    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key.key())));
-    for (const auto& [button, caption] : CommandCaptions)
-        if (QKeySequence::mnemonic(QString::fromLatin1(caption)) == pressed) return this->*button;
-    return nullptr;
-}
-
-QAction* TForm1::EnglishSessionAccelerator(const QKeyEvent& key) const {
-    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
-    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key.key())));
-    for (const auto& [action, caption] : SessionCommandCaptions)
-        if (QKeySequence::mnemonic(QString::fromLatin1(caption)) == pressed) return this->*action;
-    return nullptr;
+    const auto button = EnglishMnemonic(CommandCaptions, key);
+    return button ? this->*button : nullptr;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -528,8 +529,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             button->animateClick();
             return true;
         }
-        if (QAction* action = EnglishSessionAccelerator(*static_cast<QKeyEvent*>(event))) {
-            action->trigger();
+        if (const auto action =
+                EnglishMnemonic(SessionCommandCaptions, *static_cast<QKeyEvent*>(event))) {
+            (this->*action)->trigger();
             return true;
         }
     }

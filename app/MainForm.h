@@ -163,7 +163,6 @@ private:
     void LanguageItemClick(const std::string& name);
     // The command button whose English caption has the key as accelerator.
     QPushButton* EnglishAccelerator(const QKeyEvent& key) const;
-    QAction* EnglishSessionAccelerator(const QKeyEvent& key) const;
     void SetSessionShortcuts();
     // The window, and an open modal dialog above it, to the front.
     void BringToFront();

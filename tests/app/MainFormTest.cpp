@@ -494,6 +494,42 @@ private slots:
         QVERIFY(form->Check().FChecking);
     }
 
+    // The session commands of the options menu answer to their letters with
+    // the menu closed: the translated one, else the English one; a button's
+    // translated letter wins over a command's untranslated caption.
+    void SessionCommandsAnswerToTheirLetters_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("English Alt+I") << "English" << int(Qt::Key_I) << "IgnoreAll";
+        QTest::newRow("English Alt+P") << "English" << int(Qt::Key_P) << "ReplaceAll";
+        QTest::newRow("English Alt+U") << "English" << int(Qt::Key_U) << "Undo";
+        QTest::newRow("translated Alt+Q") << "Second" << int(Qt::Key_Q) << "IgnoreAll";
+        QTest::newRow("translated, English Alt+I") << "Second" << int(Qt::Key_I) << "IgnoreAll";
+        QTest::newRow("button's Alt+U wins") << "Second" << int(Qt::Key_U) << "Delete";
+    }
+
+    void SessionCommandsAnswerToTheirLetters() {
+        QFETCH(QString, language);
+        QFETCH(int, key);
+        QFETCH(QString, command);
+        Dir->Write("Translation.ini", "[Second]\r\n&Ignore all=&Qignore\r\n&Delete=&Usun\r\n");
+        auto form = MakeForm({language.toStdString(), "x"});
+        ShowForm(*form);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->RichEdit1->setFocus();
+        QStringList done;
+        const std::pair<QAction*, QString> actions[] = {{form->IgnoreAll1, "IgnoreAll"},
+                                                        {form->ReplaceAll1, "ReplaceAll"},
+                                                        {form->Undo1, "Undo"}};
+        for (const auto& [action, name] : actions)
+            connect(action, &QAction::triggered, this, [&done, name = name] { done << name; });
+        connect(form->BitBtn5, &QPushButton::clicked, this, [&done] { done << "Delete"; });
+        QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(done, QStringList{command});
+    }
+
     // Ctrl+Z takes a dictionary change back everywhere in the window but in
     // the editor, where it stays the editor's own undo of typing.
     void CtrlZUndoesTheDictionaryOutsideTheEditor() {
