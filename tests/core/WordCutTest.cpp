@@ -85,7 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         TCutCase{"RightSingleQuotationMark", "\x92word\x92 it\x92s", {}, "word it\x92s"},
         TCutCase{"MixedMarks", "'\x92word\x92'", {"word"}, "(word)"},
         TCutCase{"LetterOfTheCodePageWithoutCase", "\xDFstra\xDF", {}, "\xDFstra\xDF"},
-        TCutCase{"MiddleDot", "\xB7" "col\xB7lecci\xB7", {}, "col\xB7lecci"},
+        TCutCase{"MiddleDot",
+                 "\xB7"
+                 "col\xB7lecci\xB7",
+                 {},
+                 "col\xB7lecci"},
         TCutCase{"DigitsSplit", "'abc1def'", {}, "abc def"},
         TCutCase{"LongRowOfQuotes",
                  std::string(500, '\'') + "a" + std::string(500, '\''),
