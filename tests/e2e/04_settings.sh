@@ -4,11 +4,11 @@
 . "$(dirname "$0")/lib.sh"
 
 start_app English second
-# Switch the auto check off through the options menu (Alt+O, the only item).
+# Switch the auto check off through the options menu (Alt+O, its last item).
 focus "$WINDOW"
 keys alt+o
 sleep 0.5
-keys Down Return
+keys Up Return
 sleep 0.3
 close_app
 
