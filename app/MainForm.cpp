@@ -287,7 +287,7 @@ void TForm1::SetLanguage(const std::string& name) {
     LargeListBox1->SetList(FWordList.get());
     if (FWordList) {
         FSuggester = std::make_unique<TSuggester>(*FWordList);
-        FSuggester->Prepare();
+        FSuggesterPass->start();
     }
     ShowSuggestions("");
 
@@ -577,6 +577,12 @@ void TForm1::CreateSuggestionList() {
     pane->setSizes({DesignHeight - ButtonHeight - SuggestionListHeight, SuggestionListHeight});
     setTabOrder(LargeListBox1, SuggestionList1);
     setTabOrder(SuggestionList1, RichEdit1);
+    // About 5 ms of the pass a slice.
+    FSuggesterPass = new QTimer(this);
+    FSuggesterPass->setInterval(0);
+    connect(FSuggesterPass, &QTimer::timeout, this, [this] {
+        if (!FSuggester || FSuggester->PrepareSome(16384)) FSuggesterPass->stop();
+    });
     connect(SuggestionList1, &TSuggestionList::Chosen, this,
             [this](int index) { ChooseSuggestion(index); });
     connect(SuggestionList1, &TSuggestionList::Applied, this, [this](int index) {

@@ -189,8 +189,10 @@ private:
     std::unique_ptr<TLanguage> FLanguage;
     std::vector<std::string> FSections;
     std::unique_ptr<TLangWordList> FWordList;
-    // Follows FWordList; freed before it.
+    // Follows FWordList; freed before it. Its pass over the list runs in
+    // slices while the window is idle, so a large list never freezes it.
     std::unique_ptr<TSuggester> FSuggester;
+    QTimer* FSuggesterPass = nullptr;
     std::vector<std::string> FSuggestions;
     TTextCheck FCheck;
     HWND FNextViewer = 0;

@@ -1,9 +1,9 @@
 // The suggester on the staged dictionaries: what it adds to memory, how long
-// its first pass and first suggestion take after a load, and the CPU time
+// a suggestion takes before and after its pass over the list, and the CPU time
 // per word over a list of misspellings (one per line, UTF-8, on standard
 // input when a language is named with -w).
 //
-//   suggest-bench LANGUAGE...            first suggestion and memory
+//   suggest-bench LANGUAGE...            first suggestions and memory
 //   suggest-bench -w LANGUAGE < words    also ms per word
 
 #include "bench/BenchData.h"
@@ -39,19 +39,25 @@ int main(int argc, char** argv) {
             languages.push_back(arg);
     }
     UseStageDir();
-    std::printf("| language | dictionary file | suggester adds | share | first pass ms | "
-                "first suggestion ms |%s\n",
+    std::printf("| language | dictionary file | suggester adds | share | suggestion before the "
+                "pass ms | pass ms | suggestion after it ms |%s\n",
                 words ? " CPU ms per word |" : "");
     for (const std::string& name : languages) {
         TLanguage lang(name);
         TLangWordList list(lang, false);
         const TCodePage& codePage = TCodePage::ForCharSet(lang.CharSet);
-        auto start = std::chrono::steady_clock::now();
         TSuggester suggester(list);
+        const std::string probe = list.Get(list.GetCount() / 2) + "x";
+        // A suggestion before the pass walks the list without it (and does
+        // a slice of the pass, which is in its time too).
+        auto start = std::chrono::steady_clock::now();
+        suggester.Suggest(probe);
+        const double unprepared = MsSince(start);
+        start = std::chrono::steady_clock::now();
         suggester.Prepare();
         const double prepare = MsSince(start);
         start = std::chrono::steady_clock::now();
-        suggester.Suggest(list.Get(list.GetCount() / 2) + "x");
+        suggester.Suggest(probe);
         const double first = MsSince(start);
         const auto fileSize = std::filesystem::file_size(lang.DicFile);
         std::string perWord;
@@ -69,9 +75,9 @@ int main(int argc, char** argv) {
                           misspelt.empty() ? 0.0 : ms / misspelt.size());
             perWord = cell;
         }
-        std::printf("| %s | %.1f MB | %.1f MB | %.0f %% | %.0f | %.0f + %.2f |%s\n", name.c_str(),
+        std::printf("| %s | %.1f MB | %.1f MB | %.0f %% | %.1f | %.0f | %.2f |%s\n", name.c_str(),
                     fileSize / 1e6, suggester.MemoryBytes() / 1e6,
-                    100.0 * suggester.MemoryBytes() / fileSize, prepare, prepare, first,
+                    100.0 * suggester.MemoryBytes() / fileSize, unprepared, prepare, first,
                     perWord.c_str());
     }
 }

@@ -11,11 +11,14 @@
 # letter left out, added, changed, two swapped, a doubling undone or made,
 # a vowel changed, or two of these), seed 1, kept when the result is unknown.
 # The peers get the same words: aspell a master list from `aspell create
-# master` (English only: it needs the language's data files), hunspell a plain
-# .dic with an .aff holding the encoding and the letters to try. All three
-# answer through `-a`; top-1 and top-5 count the correction (case as listed)
+# master`, hunspell a plain .dic with an .aff holding the encoding and the
+# letters to try. Top-1 and top-5 are also given for the two halves of the
+# pairs split by a hash of the misspelling: the ranking was tuned on the
+# English first half only. All three answer through `-a`; top-1 and top-5 count the correction (case as listed)
 # among the first one and five suggestions. CPU ms per word is (CPU time with
 # the words - CPU time with none) / words, so start-up and loading drop out.
+# hunspell takes about half a second a word on Bulgarian and more on Polish:
+# HUNSPELL_LISTS="English" leaves it out of the other two (default: all).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -65,7 +68,18 @@ for lang in English Bulgarian Polish; do
   cut -f1 "$work/$lang.pairs" | sed 's/^/^/' >"$work/$lang.input"
 done
 
-aspell --lang=en --encoding=utf-8 create master "$work/en.rws" <"$work/English.words"
+# aspell's master lists: English with the language data of aspell-en; the
+# others with a language file of our own (name and code page, no sound
+# rules), beside the code-page tables aspell ships.
+mkdir -p "$work/aspell"
+ln -sf /usr/lib/aspell/cp1250.* /usr/lib/aspell/cp1251.* /usr/lib/aspell/standard.kbd "$work/aspell/"
+printf 'name bg\ncharset cp1251\n' >"$work/aspell/bg.dat"
+printf 'name pl\ncharset cp1250\n' >"$work/aspell/pl.dat"
+aspell --lang=en --encoding=utf-8 create master "$work/English.rws" <"$work/English.words"
+aspell --data-dir="$work/aspell" --lang=bg --encoding=utf-8 create master "$work/Bulgarian.rws" \
+  <"$work/Bulgarian.words"
+aspell --data-dir="$work/aspell" --lang=pl --encoding=utf-8 create master "$work/Polish.rws" \
+  <"$work/Polish.words"
 for lang in English Bulgarian Polish; do
   { wc -l <"$work/$lang.words"; cat "$work/$lang.words"; } >"$work/$lang.dic"
   letters=$(python3 -c "import sys,collections; c=collections.Counter(ch for l in open(sys.argv[1]) for ch in l.strip().lower()); print(''.join(ch for ch,_ in c.most_common(60) if ch.isalpha()))" "$work/$lang.words")
@@ -81,12 +95,16 @@ cpu() {
 }
 
 : >"$work/empty"
-echo "| list | pairs | program | top-1 | top-5 | CPU ms per word |"
-echo "|---|---|---|---|---|---|"
+echo "| list | pairs | program | top-1 | top-5 | top-1, halves | top-5, halves | CPU ms per word |"
+echo "|---|---:|---|---:|---:|---:|---:|---:|"
 for lang in English Bulgarian Polish; do
   pairs=$(wc -l <"$work/$lang.pairs")
-  programs=("Lexora|$stage/lexora-check -d $lang -a" "hunspell|hunspell -a -i utf-8 -d $work/$lang")
-  [ "$lang" = English ] && programs+=("aspell|aspell -a --lang=en --encoding=utf-8 --master=$work/en.rws")
+  aspell="aspell -a --lang=en --encoding=utf-8 --master=$work/English.rws"
+  [ "$lang" = Bulgarian ] && aspell="aspell -a --data-dir=$work/aspell --lang=bg --encoding=utf-8 --master=$work/Bulgarian.rws"
+  [ "$lang" = Polish ] && aspell="aspell -a --data-dir=$work/aspell --lang=pl --encoding=utf-8 --master=$work/Polish.rws"
+  programs=("Lexora|$stage/lexora-check -d $lang -a" "aspell|$aspell")
+  [[ " ${HUNSPELL_LISTS:-English Bulgarian Polish} " = *" $lang "* ]] &&
+    programs+=("hunspell|hunspell -a -i utf-8 -d $work/$lang")
   for entry in "${programs[@]}"; do
     name=${entry%%|*}
     read -r -a command <<<"${entry#*|}"
@@ -97,3 +115,9 @@ for lang in English Bulgarian Polish; do
       "$lang" "$pairs" "$name" "$base" "$total"
   done
 done
+
+# What the suggester adds to memory for each shipped language, and its first
+# suggestions before and after its pass over the list.
+echo
+mapfile -t shipped < <(cd "$stage" && ls ./*.dic | sed 's|^\./||; s|\.dic$||')
+"$build/bench/suggest-bench" "${shipped[@]}"

@@ -2,6 +2,7 @@
 import json
 import random
 import sys
+import zlib
 
 
 def wikipedia(path):
@@ -67,13 +68,17 @@ def score(pairs, output, lang, count, name, base, total):
             answers.append(line.split(":", 1)[1].strip().split(", "))
         elif line.startswith("#") or line.startswith("*"):
             answers.append([])
-    top1 = top5 = 0
+    # [all, first half, second half] of top-1 hits, top-5 hits and pairs
+    top1, top5, n = [0, 0, 0], [0, 0, 0], [0, 0, 0]
     for (wrong, right), got in zip(pairs, answers):
-        top1 += got[:1] == [right]
-        top5 += right in got[:5]
-    n = len(pairs)
-    ms = (float(total) - float(base)) * 1000 / max(n, 1)
-    print(f"| {lang} | {count} | {name} | {top1 / n:.1%} | {top5 / n:.1%} | {ms:.2f} |")
+        for k in (0, 1 + zlib.crc32(wrong.encode()) % 2):
+            top1[k] += got[:1] == [right]
+            top5[k] += right in got[:5]
+            n[k] += 1
+    share = lambda hits, k: f"{hits[k] / max(n[k], 1):.1%}"
+    ms = (float(total) - float(base)) * 1000 / max(n[0], 1)
+    print(f"| {lang} | {count} | {name} | {share(top1, 0)} | {share(top5, 0)} | "
+          f"{share(top1, 1)} / {share(top1, 2)} | {share(top5, 1)} / {share(top5, 2)} | {ms:.2f} |")
 
 
 if __name__ == "__main__":

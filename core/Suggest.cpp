@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -32,6 +33,7 @@ const int TwoEdits = 20;
 const std::size_t ShortWord = 2;
 // The second edit is looked for only after the first letters, which people
 // seldom get wrong twice: this keeps the search of a large list short.
+const int Unreachable = 1 << 20;
 const std::size_t SureDepth = 4;
 // A long word that nothing two edits away matches gets a third pass, three
 // edits wide and two in the first letters, as far-off spellings of long
@@ -45,6 +47,8 @@ const std::size_t LongestWord = 100;
 // children; smaller ones are read from the entries themselves.
 const int ForkSize = 16;
 const std::uint32_t NoFork = 0xFFFFFFFFu;
+// Entries of the pass over the list done by a suggestion (some 20 ms).
+const int SuggestSlice = 1 << 16;
 
 // The base letters of U+00C0..U+017F ('*' where there is none).
 constexpr std::u32string_view LatinBases = U"AAAAAAACEEEEIIIIDNOOOOO*OUUUUYTs"
@@ -160,6 +164,20 @@ struct TSuggester::TWalk {
     int SureBudget = OneEdit + FirstLetterCost;
     std::size_t Keep = 0;
     std::vector<TCandidate> Found;
+    // The cost of writing each letter of Word as a given byte, made the
+    // first time the byte comes up.
+    std::vector<std::uint8_t> Sub;
+    std::array<bool, 256> HasSub{};
+    template <class TCost> const std::uint8_t* SubRow(unsigned char c, TCost cost) {
+        const std::size_t n = Word.size();
+        std::uint8_t* out = Sub.data() + c * n;
+        if (!HasSub[c]) {
+            HasSub[c] = true;
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = cost(i);
+        }
+        return out;
+    }
 };
 
 TSuggester::TSuggester(TLangWordList& list) : FList(list) {
@@ -205,15 +223,15 @@ std::size_t TSuggester::MemoryBytes() const {
 }
 
 void TSuggester::Prepare() {
-    if (!FForksBuilt) BuildForks();
+    PrepareSome(std::numeric_limits<int>::max());
 }
 
 std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_t max) {
     const std::size_t n = word.size();
     if (n == 0 || n > LongestWord || max == 0) return {};
-    Prepare();
     TWalk walk;
     walk.Keep = max;
+    walk.Sub.resize(256 * n);
     for (unsigned char c : word)
         walk.Word += static_cast<char>(FFold[c]);
     const auto* q = Bytes(walk.Word.c_str());
@@ -227,19 +245,23 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     walk.Rows.push_back(first);
 
     const int count = FList.GetCount();
+    const std::uint32_t root = FForksBuilt ? FRoot : NoFork;
     for (const int budget : {OneEdit, TwoEdits}) {
         if (budget > OneEdit && n <= ShortWord) break;
         walk.Budget = budget;
         walk.Found.clear();
-        Walk(walk, 0, count, 0, FRoot);
+        Walk(walk, 0, count, 0, root);
         if (walk.Found.size() >= max) break;
     }
     if (walk.Found.empty() && n >= ThirdPassWord) {
         walk.Budget = ThreeEdits;
         walk.SureBudget = SureInThirdPass;
-        Walk(walk, 0, count, 0, FRoot);
+        Walk(walk, 0, count, 0, root);
     }
     AddSplits(walk.Word, walk.Found);
+    // A pass not yet done goes on by a slice, so that it ends even when
+    // nobody drives it (after the list is read again, say).
+    if (!FForksBuilt) PrepareSome(SuggestSlice);
 
     // Ties go to the entry in the word's own case, then to the one sharing
     // more letter pairs with the word, then to the one nearer in length.
@@ -347,26 +369,35 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
     const auto* q = Bytes(walk.Word.c_str());
     const unsigned char c = FFold[byte];
     const unsigned char prev = depth > 0 ? FFold[walk.Path[depth - 1]] : 0;
-    const std::vector<int>& row = walk.Rows[depth];
-    std::vector<int>& next = walk.Rows[depth + 1];
-    const std::vector<int>* before = depth > 0 ? &walk.Rows[depth - 1] : nullptr;
+    const int* row = walk.Rows[depth].data();
+    int* next = walk.Rows[depth + 1].data();
+    const int* before = depth > 0 ? walk.Rows[depth - 1].data() : nullptr;
+    const std::uint8_t* sub = walk.SubRow(c, [&](std::size_t i) { return FSubCost[q[i]][c]; });
     const int insert =
         (depth > 0 && c == prev ? DoubledCost : LeftOutCost) + (depth == 0 ? FirstLetterCost : 0);
+    // Only the cells near the diagonal can be in reach: each step off it
+    // costs at least a doubled letter.
+    const std::size_t reach = static_cast<std::size_t>(walk.Budget / DoubledCost);
+    const std::size_t lo = depth + 1 > reach + 1 ? depth + 1 - reach : 1;
+    const std::size_t hi = std::min(n, depth + 1 + reach);
     next[0] = row[0] + insert;
     int best = next[0];
-    for (std::size_t i = 1; i <= n; ++i) {
-        int sub = SubstitutionCost(q[i - 1], c);
-        if (sub > 0 && i == 1 && depth == 0) sub += FirstLetterCost;
+    if (lo > 1) next[lo - 1] = Unreachable;
+    for (std::size_t i = lo; i <= hi; ++i) {
+        int change = sub[i - 1];
+        if (change > 0 && i == 1 && depth == 0) change += FirstLetterCost;
         int cost =
-            std::min({row[i - 1] + sub, row[i] + insert, next[i - 1] + walk.DropCost[i - 1]});
+            std::min({row[i - 1] + change, row[i] + insert, next[i - 1] + walk.DropCost[i - 1]});
         if (before && i >= 2 && q[i - 1] == prev && q[i - 2] == c && c != prev)
-            cost = std::min(cost, (*before)[i - 2] + SwapCost);
+            cost = std::min(cost, before[i - 2] + SwapCost);
         next[i] = cost;
         best = std::min(best, cost);
     }
+    if (hi < n) next[hi + 1] = Unreachable;
     const int budget = depth + 1 < SureDepth ? std::min(walk.Budget, walk.SureBudget) : walk.Budget;
     // A swap of this letter with the next one reaches past this row.
-    for (std::size_t i = 2; i <= n && best > budget; ++i) {
+    for (std::size_t i = std::max<std::size_t>(2, lo + 1); i <= hi + 1 && i <= n && best > budget;
+         ++i) {
         if (q[i - 1] == c) best = std::min(best, row[i - 2] + SwapCost);
     }
     return best <= budget;
@@ -377,7 +408,10 @@ void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint3
     auto at = [this, depth](int k) { return Bytes(FList.EntryText(k))[depth]; };
     // Entries that end here sort first; equal ones count once.
     if (lo < hi && at(lo) == 0) {
-        const int cost = walk.Rows[depth][n];
+        // The last cell is filled only when near the diagonal.
+        const bool near = n <= depth + static_cast<std::size_t>(walk.Budget / DoubledCost) &&
+                          depth <= n + static_cast<std::size_t>(walk.Budget / DoubledCost);
+        const int cost = near ? walk.Rows[depth][n] : Unreachable;
         if (cost <= walk.Budget) AddCandidate(walk, lo, cost);
         lo = FirstWhere(lo, hi, [&](int k) { return at(k) != 0; });
     }
@@ -409,15 +443,15 @@ void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint3
     }
 }
 
-void TSuggester::BuildForks() {
-    FForksBuilt = true;
-    struct TOpen {
-        int Start = 0;
-        std::vector<TChild> Children;
-    };
-    std::vector<TOpen> open(1);
-    FForks.clear();
-    FForkChildren.clear();
+bool TSuggester::PrepareSome(int entries) {
+    if (FForksBuilt) return true;
+    if (!FBuild) {
+        FBuild = std::make_unique<TBuild>();
+        FBuild->Open.resize(1);
+        FForks.clear();
+        FForkChildren.clear();
+    }
+    std::vector<TOpen>& open = FBuild->Open;
     // Children close before their parent, which links them in.
     auto close = [&](std::size_t depth, int end) {
         const TOpen& node = open[depth];
@@ -429,9 +463,10 @@ void TSuggester::BuildForks() {
             open[depth - 1].Children.back().Fork = static_cast<std::uint32_t>(FForks.size() - 1);
     };
     const int count = FList.GetCount();
-    const unsigned char* prev = Bytes("");
-    std::size_t depth = 0;
-    for (int k = 0; k < count; ++k) {
+    const int end = count - FBuild->Next > entries ? FBuild->Next + entries : count;
+    const unsigned char* prev = Bytes(FBuild->Prev.c_str());
+    std::size_t depth = FBuild->Depth;
+    for (int k = FBuild->Next; k < end; ++k) {
         const unsigned char* e = Bytes(FList.EntryText(k));
         std::size_t common = 0;
         while (common < depth && e[common] == prev[common])
@@ -448,20 +483,36 @@ void TSuggester::BuildForks() {
         depth = d;
         prev = e;
     }
+    if (end < count) {
+        FBuild->Next = end;
+        FBuild->Depth = depth;
+        FBuild->Prev = reinterpret_cast<const char*>(prev);
+        return false;
+    }
     for (std::size_t d = depth + 1; d-- > 0;)
         close(d, count);
     FRoot = FForks.empty() ? NoFork : static_cast<std::uint32_t>(FForks.size() - 1);
+    FForksBuilt = true;
+    FBuild.reset();
+    return true;
 }
 
-void TSuggester::ListReloaded() {
-    // The forks index the old entries; the next call builds them anew.
+void TSuggester::DropForks() {
     FForksBuilt = false;
+    FBuild.reset();
     FForks.clear();
     FForkChildren.clear();
     FRoot = NoFork;
 }
 
+void TSuggester::ListReloaded() {
+    // The forks index the old entries.
+    DropForks();
+}
+
 void TSuggester::WordAdded(int index, const std::string& word) {
+    // A pass half done has read entries that have moved: it starts again.
+    if (FBuild) DropForks();
     const auto at = static_cast<std::uint32_t>(index);
     for (TChild& child : FForkChildren) {
         if (child.Start >= at) ++child.Start;
@@ -495,6 +546,7 @@ void TSuggester::WordAdded(int index, const std::string& word) {
 }
 
 void TSuggester::WordDeleted(int index) {
+    if (FBuild) DropForks();
     // A child left empty starts where its next sibling does, and stays
     // there, which is where a word added to it again goes.
     const auto at = static_cast<std::uint32_t>(index);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,10 @@
 // The list is sorted, so the entries that share a prefix lie together: the
 // suggester walks it as a trie, computing one row of a weighted edit
 // distance per prefix and leaving every prefix that is already too far from
-// the word. It keeps no structure of its own: a word just added or deleted
-// counts at the next call, the first call costs no build, and the memory it
-// adds is its letter tables (about 70 KB) whatever the size of the list.
+// the word. Besides its letter tables it keeps only the children of the
+// trie's large nodes, listed by one pass over the list and kept in step
+// with every word added or deleted; until that pass is done the children
+// are found in the list itself, slower but with the same result.
 //
 // Costs are in tenths of an edit: a letter left out, added, changed or two
 // letters swapped cost about ten each, less when the change is a doubled or
@@ -36,12 +38,16 @@ public:
     TSuggester(const TSuggester&) = delete;
     TSuggester& operator=(const TSuggester&) = delete;
 
-    // Up to max suggestions, best first; none for the empty word. The first
-    // call lists the trie's large nodes (a pass over the list).
+    // Up to max suggestions, best first; none for the empty word. Faster
+    // once the trie's large nodes are listed (Prepare), right without.
     std::vector<std::string> Suggest(const std::string& word, std::size_t max = 10);
 
-    // Does the pass of the first call now (a window calls it after loading).
+    // Lists the trie's large nodes: a pass over the list.
     void Prepare();
+    // Goes on with that pass for up to entries entries, so that a window can
+    // do it in slices while idle; whether it is done. A word added or
+    // deleted meanwhile starts the pass again.
+    bool PrepareSome(int entries);
     // The bytes the suggester holds besides the list.
     std::size_t MemoryBytes() const;
 
@@ -70,8 +76,21 @@ private:
         std::uint32_t Count;
     };
     struct TWalk;
+    // A node of the trie that the pass has entered and not yet left.
+    struct TOpen {
+        int Start = 0;
+        std::vector<TChild> Children;
+    };
+    // Where a pass in slices stands: the next entry, the open nodes and the
+    // entry before the next one.
+    struct TBuild {
+        int Next = 0;
+        std::vector<TOpen> Open;
+        std::size_t Depth = 0;
+        std::string Prev;
+    };
 
-    void BuildForks();
+    void DropForks();
     template <class TPred> int FirstWhere(int lo, int hi, TPred pred) const;
     // Computes the row of the prefix extended by byte; whether it is in reach.
     bool Score(TWalk& walk, std::size_t depth, unsigned char byte) const;
@@ -90,9 +109,10 @@ private:
     std::array<std::array<std::uint8_t, 256>, 256> FSubCost{};
     std::array<char32_t, 256> FBase{};
     std::array<char, 256> FSound{};
-    // The large nodes of the trie, the root last; built at the first call.
+    // The large nodes of the trie, the root last, once the pass is done.
     std::vector<TFork> FForks;
     std::uint32_t FRoot = 0xFFFFFFFFu;
     std::vector<TChild> FForkChildren;
     bool FForksBuilt = false;
+    std::unique_ptr<TBuild> FBuild;
 };

@@ -180,7 +180,7 @@ TEST_F(SuggestTest, WordsAddedAndDeletedCountAtOnce) {
 TEST_F(SuggestTest, FollowsRandomChangesLikeAFreshSuggester) {
     TLangWordList& list = Open("English", "en.dic", EnglishWords + Filler());
     TSuggester following(list);
-    following.Suggest("car");
+    following.Prepare();
     std::mt19937 random(7);
     const std::string letters = "abcdegrst";
     for (int round = 0; round < 300; ++round) {
@@ -195,12 +195,32 @@ TEST_F(SuggestTest, FollowsRandomChangesLikeAFreshSuggester) {
         if (round % 10 != 0) continue;
         list.Observer = nullptr;
         TSuggester fresh(list);
+        fresh.Prepare();
         for (const char* probe :
              {"bares", "starr", "cr", "gaers", "tes", "dagger", "baa", "aab", "sad"})
             EXPECT_EQ(Join(fresh.Suggest(probe)), Join(following.Suggest(probe)))
                 << "round " << round << ", " << probe;
         list.Observer = &following;
     }
+}
+
+// A pass done in slices starts again after a word is added or deleted
+// between them; a suggestion asked for before it ends walks the list
+// without it and then finishes it, with the same results either way.
+TEST_F(SuggestTest, PassInSlicesWithChangesBetween) {
+    TLangWordList& list = Open("English", "en.dic", EnglishWords + Filler());
+    TSuggester sliced(list);
+    for (int slice = 1; slice <= 8; ++slice) {
+        ASSERT_FALSE(sliced.PrepareSome(9)) << slice;
+        if (slice == 3) list.Add("bark");
+        if (slice == 5) list.Delete(list.Find("cars"));
+    }
+    list.Observer = nullptr;
+    TSuggester fresh(list);
+    fresh.Prepare();
+    for (const char* probe : {"bares", "starr", "cr", "gaers", "recieve", "alot"})
+        EXPECT_EQ(Join(fresh.Suggest(probe)), Join(sliced.Suggest(probe))) << probe;
+    EXPECT_TRUE(sliced.PrepareSome(1));
 }
 
 } // namespace
