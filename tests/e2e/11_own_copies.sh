@@ -19,7 +19,7 @@ wait_clip "the dgo barks."
 # A check would open "End of document." (or the "InCheck" question).
 no_check() {
   sleep 1
-  [ -z "$(xdotool search --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$")" ] ||
+  [ -z "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$")" ] ||
     fail "$1 started a check"
 }
 

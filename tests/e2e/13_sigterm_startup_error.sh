@@ -11,7 +11,7 @@ mkdir "$APP/English.dic"
 APP_PID=$!
 box=""
 for _ in $(seq 100); do
-  box=$(xdotool search --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | head -n 1 || true)
+  box=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | head -n 1 || true)
   [ -n "$box" ] && break
   sleep 0.2
 done

@@ -11,7 +11,7 @@ printf '[MainWindow]\r\nLanguage=English\r\n' >"$APP/lexora.ini"
 answer_no() {
   local open=$1 question=""
   for _ in $(seq 100); do
-    question=$(xdotool search --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null \
+    question=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null \
       | grep -v -x -e "$WINDOW" -e "$open" | tail -n 1 || true)
     [ -n "$question" ] && break
     sleep 0.1
@@ -20,7 +20,7 @@ answer_no() {
   expect_shown "$WINDOW" "the main window under the question"
   expect_shown "$open" "the open dialog under the question"
   # The window manager restacks in its own time.
-  settles_above "$question" "$WINDOW" || fail "the question is below the main window"
+  settles_above "$question" "$WINDOW" || { explain; fail "the question is below the main window"; }
   focus "$question"
   keys Escape
   for _ in $(seq 50); do
@@ -37,11 +37,23 @@ wait_gone() {
   fail "$2 stayed open"
 }
 
-# Succeeds once window $1 stands above window $2; the window manager
-# restacks in its own time.
+# Succeeds once window $1 stands above window $2. The window manager
+# restacks in its own time, and on a busy machine (the suite's other runs) the
+# program takes seconds to answer; a window that stays below fails.
 settles_above() {
-  for _ in $(seq 30); do stands_above "$1" "$2" && return 0; sleep 0.1; done
+  for _ in $(seq 100); do stands_above "$1" "$2" && return 0; sleep 0.1; done
   return 1
+}
+
+# What a failure needs to be understood: the stacking order and each window's state.
+explain() {
+  {
+    echo "main $WINDOW, stacking from the bottom: $(stacking | tr '\n' ' ')"
+    for id in $(xdotool search --all --pid "$APP_PID" --name . 2>/dev/null) "$@"; do
+      echo "$id: $(xwininfo -id "$id" 2>&1 | sed -n 's/.*Map State: //p; s/.*error: //p')" \
+        "$(xprop -id "$id" WM_STATE _NET_WM_STATE WM_TRANSIENT_FOR 2>/dev/null | tr '\n' ' ')"
+    done
+  } >&2
 }
 
 # Another program's window covers ours before each copy.
@@ -72,7 +84,7 @@ sleep 0.5
 expect_shown "$WINDOW" "the main window after No"
 expect_shown "$message" "\"End of document.\" after No"
 settles_above "$WINDOW" "$other" || fail "the main window stayed below the other program's"
-settles_above "$message" "$WINDOW" || fail "\"End of document.\" is below the main window"
+settles_above "$message" "$WINDOW" || { explain "$message"; fail "\"End of document.\" ($message) is below the main window"; }
 focus "$message"
 keys Return
 wait_gone "$message" "\"End of document.\""
@@ -94,7 +106,7 @@ sleep 0.5
 expect_shown "$WINDOW" "the main window after No"
 expect_shown "$case_dialog" "the case dialog after No"
 settles_above "$WINDOW" "$other" || fail "the main window stayed below the other program's"
-settles_above "$case_dialog" "$WINDOW" || fail "the case dialog is below the main window"
+settles_above "$case_dialog" "$WINDOW" || { explain "$case_dialog"; fail "the case dialog ($case_dialog) is below the main window"; }
 focus "$case_dialog"
 keys Escape
 wait_gone "$case_dialog" "the case dialog"

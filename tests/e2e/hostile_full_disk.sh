@@ -47,7 +47,7 @@ kill -TERM "$APP_PID"
 told=0
 for _ in $(seq 150); do
   kill -0 "$APP_PID" 2>/dev/null || break
-  if [ -n "$(xdotool search --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$")" ]; then
+  if [ -n "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$")" ]; then
     told=$((told + 1))
     keys Return
     sleep 0.5

@@ -121,10 +121,11 @@ decode() {
 }
 
 # Waits for a dialog: a second visible top-level window of the program.
+# (xdotool's search joins its conditions with "or" unless told --all.)
 wait_dialog() {
   local id=""
   for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$" | tail -n 1 || true)
+    id=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$" | tail -n 1 || true)
     [ -n "$id" ] && { DIALOG=$id; return 0; }
     sleep 0.2
   done
@@ -133,7 +134,7 @@ wait_dialog() {
 
 wait_no_dialog() {
   for _ in $(seq 100); do
-    [ -z "$(xdotool search --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$")" ] && return 0
+    [ -z "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$")" ] && return 0
     sleep 0.2
   done
   fail "a dialog stayed open"
@@ -151,7 +152,7 @@ browser_type() {
 # The end of the document after an Add: press the message's button.
 close_dialog_if_any() {
   local id
-  id=$(xdotool search --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$" | tail -n 1 || true)
+  id=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$" | tail -n 1 || true)
   if [ -n "$id" ]; then
     keys Return
     wait_no_dialog
@@ -163,8 +164,6 @@ close_dialog_if_any() {
 # manager is this test's own child and is stopped by its process id.
 start_wm() {
   mkdir -p "$WORK/wm-config"
-  # The X server may not take connections yet when the script starts.
-  for _ in $(seq 50); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
   XDG_CONFIG_HOME="$WORK/wm-config" openbox --sm-disable >"$WORK/wm.log" 2>&1 &
   WM_PID=$!
   for _ in $(seq 100); do
