@@ -34,8 +34,6 @@
 
 #include <cstdio>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int DesignLeft = 4, DesignTop = 214, DesignWidth = 638, DesignHeight = 255;

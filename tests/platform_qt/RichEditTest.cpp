@@ -316,8 +316,6 @@ private slots:
     }
 
     // The plain-text copy of a pasted text gives back every character and
-    // line end as it came, also around a word the check replaced.
-    // The plain-text copy of a pasted text gives back every character and
     // line end as it came, also around the changes made to it afterwards.
     void copyGivesThePlainTextBackAsItCame_data() {
         QTest::addColumn<QString>("given");
