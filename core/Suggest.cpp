@@ -33,7 +33,6 @@ const int TwoEdits = 20;
 const std::size_t ShortWord = 2;
 // The second edit is looked for only after the first letters, which people
 // seldom get wrong twice: this keeps the search of a large list short.
-const int Unreachable = 1 << 20;
 const std::size_t SureDepth = 4;
 // A long word that nothing two edits away matches gets a third pass, three
 // edits wide and two in the first letters, as far-off spellings of long
@@ -46,6 +45,8 @@ const std::size_t LongestWord = 100;
 // A node of the trie with this many entries below it keeps a list of its
 // children; smaller ones are read from the entries themselves.
 const int ForkSize = 16;
+// A cell of a row that the walk leaves out, too far from the diagonal.
+const int Unreachable = 1 << 20;
 const std::uint32_t NoFork = 0xFFFFFFFFu;
 // Entries of the pass over the list done by a suggestion (some 20 ms).
 const int SuggestSlice = 1 << 16;

@@ -97,7 +97,6 @@ private:
     void Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint32_t fork) const;
     void AddCandidate(TWalk& walk, int index, int cost) const;
     void AddSplits(const std::string& lower, std::vector<TCandidate>& out) const;
-    int SubstitutionCost(unsigned char a, unsigned char b) const { return FSubCost[a][b]; }
     // A key of how a folded word sounds: one class a consonant sound, vowels
     // left out but the first.
     std::string SoundCode(const std::string& folded) const;
@@ -107,6 +106,7 @@ private:
     // meant, both in lower case.
     std::array<unsigned char, 256> FFold{};
     std::array<std::array<std::uint8_t, 256>, 256> FSubCost{};
+    // Each byte's letter without its marks, and its sound class.
     std::array<char32_t, 256> FBase{};
     std::array<char, 256> FSound{};
     // The large nodes of the trie, the root last, once the pass is done.
