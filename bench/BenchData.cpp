@@ -9,6 +9,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <unistd.h>
 #include <unordered_set>
 
 std::string StageDir() {
@@ -18,6 +19,22 @@ std::string StageDir() {
 
 void UseStageDir() {
     InitMyIniFile(StageDir() + "/lexora-bench");
+}
+
+std::string UseStageCopy(const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("lexora-" + name + "-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(StageDir())) {
+        const fs::path& file = entry.path();
+        if (file.extension() == ".dic")
+            fs::create_symlink(file, folder / file.filename());
+        else if (file.extension() == ".ini")
+            fs::copy_file(file, folder / file.filename());
+    }
+    InitMyIniFile((folder / "lexora").string());
+    return folder.string();
 }
 
 std::string ReadBytes(const std::string& path) {

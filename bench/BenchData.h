@@ -12,6 +12,12 @@ std::string StageDir();
 // Points AppDir at the staged folder, so TLanguage finds Languages.ini there.
 void UseStageDir();
 
+// Makes a program folder of our own, named after name and the process, with
+// the stage's data files copied and its dictionaries linked, and points
+// AppDir there, so a window's settings and writes stay out of the stage.
+// Returns the folder.
+std::string UseStageCopy(const std::string& name);
+
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 

@@ -10,7 +10,6 @@
 #include "controls/SuggestionList.h"
 #include "dialogs/DialogForms.h"
 #include "platform/qt/RichEditAdapter.h"
-#include "settings/MyIniFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -46,18 +44,7 @@ template <class TAction> double StopMs(TForm1& form, TAction action, int& shown)
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // A program folder of our own: the stage's data files, its dictionaries linked.
-    const fs::path folder =
-        fs::temp_directory_path() / ("lexora-suggest-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    for (const auto& entry : fs::directory_iterator(StageDir())) {
-        const fs::path& file = entry.path();
-        if (file.extension() == ".dic")
-            fs::create_symlink(file, folder / file.filename());
-        else if (file.extension() == ".ini")
-            fs::copy_file(file, folder / file.filename());
-    }
-    InitMyIniFile((folder / "lexora").string());
+    const fs::path folder = UseStageCopy("suggest");
     int result = 0;
     {
         QApplication application(argc, argv);

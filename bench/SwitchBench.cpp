@@ -8,7 +8,6 @@
 #include "bench/BenchData.h"
 #include "core/DictionaryCache.h"
 #include "dialogs/DialogForms.h"
-#include "settings/MyIniFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +18,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -51,19 +49,9 @@ TTimes SwitchSeconds(TForm1& form, const std::string& name) {
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // A program folder of our own: the stage's data files, its dictionaries linked.
-    const fs::path folder =
-        fs::temp_directory_path() / ("lexora-switch-" + std::to_string(getpid()));
+    const fs::path folder = UseStageCopy("switch");
     const fs::path cache = folder / "cache";
     fs::create_directories(cache);
-    for (const auto& entry : fs::directory_iterator(StageDir())) {
-        const fs::path& file = entry.path();
-        if (file.extension() == ".dic")
-            fs::create_symlink(file, folder / file.filename());
-        else if (file.extension() == ".ini")
-            fs::copy_file(file, folder / file.filename());
-    }
-    InitMyIniFile((folder / "lexora").string());
     int result = 0;
     {
         QApplication application(argc, argv);
