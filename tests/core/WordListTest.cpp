@@ -7,6 +7,7 @@
 #include "settings/MyIniFile.h"
 
 #include "tests/RestrictFileSize.h"
+#include "tests/WithoutPrivileges.h"
 
 #include <gtest/gtest.h>
 
@@ -272,24 +273,6 @@ TEST_F(WordListTest, ExplicitWriteBackIsNotRepeatedUntilTheNextChange) {
     list->Add("c");
     list.reset();
     EXPECT_EQ("a\r\nb\r\nc\r\n", ReadFile(DicPath()));
-}
-
-// Runs body in a child process, as user "nobody" when the tests run as root,
-// so permissions apply; the child's exit code is the result.
-int RunWithoutPrivileges(const std::function<int()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
-        int code = 91;
-        try {
-            code = body();
-        } catch (...) {
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 92;
 }
 
 // 0 when constructing a list over lang raises "Cannot open file <path>".

@@ -10,10 +10,7 @@ start_app
 clip_set "the dgo barks."
 wait_clip "dgo"
 
-focus "$WINDOW"
-browser_type "dog"
-keys alt+r
-wait_dialog
+replace_with "dog"
 keys Return
 wait_no_dialog
 wait_clip "the dog barks."

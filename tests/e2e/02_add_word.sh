@@ -8,13 +8,7 @@ start_app
 clip_set "Zyxwort is new."
 wait_clip "Zyxwort"
 
-focus "$WINDOW"
-keys alt+a
-wait_dialog
-# The radio group has the focus on its second item (capitalised); pick the
-# first (lower case) and press Add, which follows Cancel in the tab order.
-keys Up Tab Tab Return
-wait_dialog
+add_in_lower_case
 keys Return
 wait_no_dialog
 close_app

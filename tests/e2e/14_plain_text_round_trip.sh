@@ -14,10 +14,7 @@ start_app
 given dgo | xclip -selection clipboard -i
 wait_clip "dgo"
 
-focus "$WINDOW"
-browser_type "dog"
-keys alt+r
-wait_dialog
+replace_with "dog"
 keys Return
 wait_no_dialog
 expected=$WORK/expected.txt

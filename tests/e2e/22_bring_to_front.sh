@@ -66,10 +66,7 @@ other_window() {
 start_app
 clip_set "the dgo barks."
 wait_clip "dgo"
-focus "$WINDOW"
-browser_type "dog"
-keys alt+r
-wait_dialog
+replace_with "dog"
 message=$DIALOG
 
 for _ in $(seq 50); do [ -n "$(other_window)" ] && break; sleep 0.1; done

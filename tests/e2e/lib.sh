@@ -149,6 +149,26 @@ browser_type() {
   sleep 0.3
 }
 
+# At a stop: the word typed into the browser replaces the flagged one; waits
+# for the dialog that follows (in these short texts, "End of document.").
+replace_with() {
+  focus "$WINDOW"
+  browser_type "$1"
+  keys alt+r
+  wait_dialog
+}
+
+# At a stop: Add in lower case through the case dialog, whose radio group
+# starts on its second item (capitalised); Add follows Cancel in the tab
+# order. Waits for the dialog that follows.
+add_in_lower_case() {
+  focus "$WINDOW"
+  keys alt+a
+  wait_dialog
+  keys Up Tab Tab Return
+  wait_dialog
+}
+
 # The end of the document after an Add: press the message's button.
 close_dialog_if_any() {
   local id

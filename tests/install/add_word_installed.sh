@@ -24,12 +24,7 @@ APP="$PREFIX/bin"
 start_app
 clip_set "Zyxwort is new."
 wait_clip "Zyxwort"
-focus "$WINDOW"
-keys alt+a
-wait_dialog
-# Lower case, then Add (after Cancel in the tab order), then the end message.
-keys Up Tab Tab Return
-wait_dialog
+add_in_lower_case
 keys Return
 wait_no_dialog
 close_app

@@ -2,6 +2,7 @@
 
 #include "tests/RestrictFileSize.h"
 #include "tests/TempDir.h"
+#include "tests/WithoutPrivileges.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -101,24 +102,6 @@ TEST(AtomicFile, NonRegularFilesAreNeitherReadNorReplaced) {
 } // namespace
 
 namespace {
-
-// Runs body in a child process as user and group "nobody" (65534); the
-// child's exit code is the result. Only root can do that.
-int AsOrdinaryUser(const std::function<int()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
-        int code = 91;
-        try {
-            code = body();
-        } catch (...) {
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 92;
-}
 
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
@@ -251,7 +234,7 @@ TEST_F(AtomicFileTest, OrdinaryUser) {
     struct stat before;
     ASSERT_EQ(0, stat(own.c_str(), &before));
 
-    EXPECT_EQ(0, AsOrdinaryUser([&] {
+    EXPECT_EQ(0, RunWithoutPrivileges([&] {
                   std::string error;
                   // Writable file, folder not writable: rewritten in place.
                   if (!ReplaceFileContents(own, "new, and longer\r\n", error)) return 1;
