@@ -9,6 +9,10 @@
 //       ten places spread over the text; then Continue past the last stop to
 //       "End of document." and, from its OK, until the copy is on the
 //       clipboard and until xclip has read all of it.
+//   lexora_bench_window paste MIB [line]
+//       Start on such a text that another program (xclip) copied, with line
+//       breaks or, with "line", as one line: to the first stop and to the
+//       repaint.
 //   lexora_bench_window start LANGUAGE
 //       One start: from main until the window has painted itself once, with
 //       the language's dictionary (compiled cache in a folder of its own).
@@ -212,6 +216,45 @@ int Commands(double mib, int samplesPerPlace) {
     return out.size() == static_cast<qsizetype>(expected) ? 0 : 1;
 }
 
+// Start on a text another program copied: MIB MiB of dictionary words with
+// line breaks every 12 words, or none ("line"), an unknown word every ~100.
+int Paste(double mib, bool lines) {
+    TForm1 form({"English", "bench"});
+    CreateDialogForms(&form);
+    form.SetAutoCheck(false);
+    form.show();
+    QApplication::processEvents();
+    int stops = 0;
+    std::string text =
+        TextWithStops(*form.WordList(), static_cast<std::size_t>(mib * 1024 * 1024), stops);
+    if (!lines) std::replace(text.begin(), text.end(), '\n', ' ');
+    const bool x11 = QGuiApplication::platformName() == "xcb";
+    if (x11) {
+        const std::string file =
+            std::filesystem::temp_directory_path() / ("lexora-paste-" + std::to_string(::getpid()));
+        WriteBytes(file, text);
+        QProcess::execute("xclip", {"-selection", "clipboard", "-i", QString::fromStdString(file)});
+        std::filesystem::remove(file);
+        while (QApplication::clipboard()->ownsClipboard())
+            QApplication::processEvents();
+    } else {
+        QApplication::clipboard()->setText(
+            QString::fromLatin1(text.data(), qsizetype(text.size())));
+    }
+    const auto t = TClock::now();
+    form.StartClick();
+    const double stopped = MsSince(t);
+    QApplication::processEvents();
+    std::string expected;
+    for (char c : text)
+        c == '\n' ? expected += "\r\n" : expected += c;
+    std::printf("%.1f MiB %s: to the first stop %.0f ms, repainted %.0f ms, same text %s\n",
+                text.size() / 1048576.0, lines ? "lines" : "one line", stopped, MsSince(t),
+                form.Text() == expected ? "yes" : "NO");
+    form.close();
+    return 0;
+}
+
 int Start(const std::string& language) {
     TForm1 form({language, "bench"});
     CreateDialogForms(&form);
@@ -240,7 +283,8 @@ int Start(const std::string& language) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!(mode == "commands" && argc >= 3) && !(mode == "start" && argc == 3)) {
+    if (!(mode == "commands" && argc >= 3) && !(mode == "start" && argc == 3) &&
+        !(mode == "paste" && argc >= 3)) {
         std::fputs("usage: lexora_bench_window commands MIB [SAMPLES] | start LANGUAGE\n", stderr);
         return 2;
     }
@@ -260,6 +304,8 @@ int main(int argc, char** argv) {
         QApplication application(argc, argv);
         if (mode == "commands")
             result = Commands(std::atof(argv[2]), argc > 3 ? std::atoi(argv[3]) : 10);
+        else if (mode == "paste")
+            result = Paste(std::atof(argv[2]), !(argc > 3 && std::string(argv[3]) == "line"));
         else
             result = Start(argv[2]);
         FreeDialogForms();

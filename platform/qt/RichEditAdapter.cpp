@@ -41,6 +41,8 @@ const std::array<char, 0x10000>& EncodeTable(int codePage) {
     return *table;
 }
 
+constexpr std::uint8_t HebrewCharSet = 177, ArabicCharSet = 178;
+
 bool IsLineBreak(char16_t c) {
     // Paragraph and line separators, and the start and end of a frame (table),
     // all of which end a line of the text.
@@ -139,6 +141,7 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
                 ++FChanges;
                 UpdateByteView(position, removed, added);
             });
+    SetTextDirection();
 }
 
 TRichEdit::~TRichEdit() = default;
@@ -470,6 +473,19 @@ void TRichEdit::SetDefaultCharSet(std::uint8_t charSet) {
     if (charSet == FCharSet) return;
     FCharSet = charSet;
     InvalidateByteView();
+    SetTextDirection();
+}
+
+void TRichEdit::SetTextDirection() {
+    // Left to find out, the layout reads each paragraph up to its first
+    // letter after every edit, all those after the edited one too; only the
+    // right-to-left scripts need that.
+    const bool rightToLeft = FCharSet == HebrewCharSet || FCharSet == ArabicCharSet;
+    const Qt::LayoutDirection direction = rightToLeft ? Qt::LayoutDirectionAuto : Qt::LeftToRight;
+    QTextOption option = document()->defaultTextOption();
+    if (option.textDirection() == direction) return;
+    option.setTextDirection(direction);
+    document()->setDefaultTextOption(option);
 }
 
 void TRichEdit::SetSelectionCharSet(std::uint8_t charSet) {

@@ -99,6 +99,9 @@ private:
         bool LineBreak;
     };
 
+    // The paragraphs' direction: left to right unless the code page is of a
+    // right-to-left script.
+    void SetTextDirection();
     void BuildByteView() const;
     void InvalidateByteView() { FViewValid = false; }
     // Brings the byte view in step with a change of the document: the

@@ -548,6 +548,29 @@ private slots:
         QCOMPARE(FEdit->ByteViewBuilds(), builds);
     }
 
+    // Paragraphs run left to right without reading their text, except under
+    // the code pages of right-to-left scripts, where each finds its own way.
+    void paragraphDirectionFollowsTheCodePage_data() {
+        QTest::addColumn<int>("charSet");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("direction");
+        const QString hebrew = QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD abc");
+        const QString arabic = QString::fromUtf8("\u0633\u0644\u0627\u0645 abc");
+        QTest::newRow("Cyrillic") << int(Cyrillic) << hebrew << int(Qt::LeftToRight);
+        QTest::newRow("Western") << 0 << arabic << int(Qt::LeftToRight);
+        QTest::newRow("Hebrew") << 177 << hebrew << int(Qt::RightToLeft);
+        QTest::newRow("Hebrew, Latin text") << 177 << QString("abc") << int(Qt::LeftToRight);
+        QTest::newRow("Arabic") << 178 << arabic << int(Qt::RightToLeft);
+    }
+    void paragraphDirectionFollowsTheCodePage() {
+        QFETCH(int, charSet);
+        QFETCH(QString, text);
+        QFETCH(int, direction);
+        FEdit->SetDefaultCharSet(static_cast<std::uint8_t>(charSet));
+        FEdit->setPlainText(text);
+        QCOMPARE(int(FEdit->document()->firstBlock().textDirection()), direction);
+    }
+
     void mouseDownComesAfterTheCaretMoved() {
         FEdit->setPlainText("abc def");
         FEdit->show();
