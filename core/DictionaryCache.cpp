@@ -10,8 +10,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include <climits>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -107,41 +112,98 @@ bool CurrentSource(const std::string& dicFile, const TDictionarySource& expected
     return ok;
 }
 
-// Whether the arrays keep the promises of TCompiledList, so that no lookup
-// reads outside the text and every probe meets an empty slot.
-bool SoundList(const TCompiledList& list) {
-    const std::size_t padding = TCompiledList::Padding;
-    if (list.TextSize > 0) {
-        if (list.TextSize < padding + 1) return false;
-        for (std::size_t i = list.TextSize - padding - 1; i < list.TextSize; ++i) {
-            if (list.Text[i] != 0) return false;
-        }
-    }
-    const std::size_t limit = list.TextSize > padding ? list.TextSize - padding : 0;
-    for (std::size_t k = 0; k < list.EntryCount; ++k) {
-        if (list.Entries[k] >= limit) return false;
-    }
-    if (list.OffsetBits != std::max(1u, static_cast<unsigned>(std::bit_width(list.TextSize))))
-        return false;
-    const auto low = static_cast<std::uint32_t>((1ull << list.OffsetBits) - 1);
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < list.SlotCount; ++i) {
-        const std::uint32_t slot = list.Slots[i];
-        if (slot == EmptySlot) continue;
-        if ((slot & low) >= limit) return false;
-        ++used;
-    }
-    return used == list.Indexed && used < list.SlotCount;
+// The largest of n offsets (0 for none).
+// Kept out of line: inlined into the caller, the loop stays scalar.
+[[gnu::noinline]] std::uint32_t Largest(const std::uint32_t* v, std::size_t n) {
+    std::uint32_t largest = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        largest = v[i] > largest ? v[i] : largest;
+    return largest;
 }
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t put = write(fd, p, size);
+// Counts the used slots among n; false when one points at or past limit.
+// Without branches, so that it runs a vector at a time (out of line, as
+// Largest).
+[[gnu::noinline]] bool SlotsWithin(const std::uint32_t* slots, std::size_t n, std::uint32_t low,
+                                   std::uint32_t limit, std::size_t& used) {
+    std::uint32_t count = 0;
+    std::uint32_t outside = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t slot = slots[i];
+        const std::uint32_t full = slot != EmptySlot ? 1 : 0;
+        count += full;
+        outside |= full & ((slot & low) >= limit ? 1 : 0);
+    }
+    used += count;
+    return outside == 0;
+}
+
+// Whether the body's checksum is right and the arrays keep the promises of
+// TCompiledList, so that no lookup reads outside the text and every probe
+// meets an empty slot. One pass: each piece is checked while the checksum
+// has just brought it into the processor's cache.
+bool SoundBody(const unsigned char* body, std::size_t size, std::uint64_t checksum,
+               const TCompiledList& list) {
+    const std::size_t padding = TCompiledList::Padding;
+    if (list.TextSize > 0 && list.TextSize < padding + 1) return false;
+    if (list.OffsetBits != std::max(1u, static_cast<unsigned>(std::bit_width(list.TextSize))))
+        return false;
+    // Below 4 GiB, as the header's sizes were checked.
+    const auto limit =
+        static_cast<std::uint32_t>(list.TextSize > padding ? list.TextSize - padding : 0);
+    const auto low = static_cast<std::uint32_t>((1ull << list.OffsetBits) - 1);
+    const auto entries = reinterpret_cast<const unsigned char*>(list.Entries);
+    const auto slots = reinterpret_cast<const unsigned char*>(list.Slots);
+    // The part of [from, to) in the array at first that holds count words.
+    auto part = [](const unsigned char* from, const unsigned char* to, const unsigned char* first,
+                   std::size_t count, std::size_t& n) {
+        const unsigned char* begin = std::max(from, first);
+        const unsigned char* end = std::min(to, first + count * 4);
+        n = begin < end ? static_cast<std::size_t>(end - begin) / 4 : 0;
+        return reinterpret_cast<const std::uint32_t*>(begin);
+    };
+    // Pieces start at multiples of eight, as the arrays do.
+    const std::size_t piece = std::size_t{128} << 10;
+    TDictionaryChecksum sum;
+    std::size_t used = 0;
+    for (std::size_t at = 0; at < size; at += piece) {
+        const unsigned char* from = body + at;
+        const unsigned char* to = from + std::min(piece, size - at);
+        sum.Update(from, static_cast<std::size_t>(to - from));
+        std::size_t n;
+        const std::uint32_t* e = part(from, to, entries, list.EntryCount, n);
+        if (n > 0 && Largest(e, n) >= limit) return false;
+        const std::uint32_t* s = part(from, to, slots, list.SlotCount, n);
+        if (!SlotsWithin(s, n, low, limit, used)) return false;
+    }
+    if (sum.Value() != checksum || used != list.Indexed || used >= list.SlotCount) return false;
+    // The last entry's NUL and the padding.
+    for (std::size_t i = list.TextSize > 0 ? limit - 1u : 0; i < list.TextSize; ++i) {
+        if (list.Text[i] != 0) return false;
+    }
+    return true;
+}
+
+// Writes the pieces in one go where the system allows: a file written in
+// large pieces sits in the page cache in large pages, which later maps use.
+bool WriteAll(int fd, std::vector<iovec> pieces) {
+    std::size_t first = 0;
+    while (first < pieces.size()) {
+        if (pieces[first].iov_len == 0) {
+            ++first;
+            continue;
+        }
+        const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+        ssize_t put = writev(fd, pieces.data() + first, count);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
-        p += put;
-        size -= static_cast<std::size_t>(put);
+        for (; put > 0; ++first) {
+            const auto done = std::min(static_cast<std::size_t>(put), pieces[first].iov_len);
+            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + done;
+            pieces[first].iov_len -= done;
+            put -= static_cast<ssize_t>(done);
+            if (pieces[first].iov_len > 0) break;
+        }
     }
     return true;
 }
@@ -164,56 +226,155 @@ std::uint64_t SmallestCachedDictionary() {
 
 namespace {
 
-// The four lanes live in registers: the bytes read are chars, which could
-// alias the members, so a loop over FLanes would store and reload them.
-void Blocks(std::uint64_t (&lanes)[4], const unsigned char* p, std::size_t count) {
-    std::uint64_t a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
-    auto step = [](std::uint64_t lane, const unsigned char* q) {
-        const std::uint64_t h = (lane ^ Load8(q)) * 0x9E3779B97F4A7C15ull;
-        return h ^ (h >> 29);
+// Each stripe of a block of sixteen XORs its own keys into the bytes; after
+// a block the lanes are scrambled. So the same bytes in another stripe or
+// lane, or two equal words swapped, change the value.
+constexpr unsigned StripesPerBlock = 16;
+constexpr std::uint32_t ScramblePrime = 0x9E3779B1u;
+
+struct TChecksumKeys {
+    std::uint64_t Stripe[StripesPerBlock][8];
+    std::uint64_t Scramble[8];
+};
+
+constexpr TChecksumKeys MakeChecksumKeys() {
+    TChecksumKeys keys{};
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
     };
-    for (; count > 0; --count, p += 32) {
-        a = step(a, p);
-        b = step(b, p + 8);
-        c = step(c, p + 16);
-        d = step(d, p + 24);
+    for (auto& stripe : keys.Stripe)
+        for (std::uint64_t& key : stripe)
+            key = next();
+    for (std::uint64_t& key : keys.Scramble)
+        key = next();
+    return keys;
+}
+
+constexpr TChecksumKeys ChecksumKeys = MakeChecksumKeys();
+
+using TLanes = std::uint64_t[8];
+
+// Lane i takes the product of the two halves of its keyed word and, so that
+// no word is lost where a product is zero, the plain word of lane i ^ 1.
+void PortableStripes(TLanes& lanes, const unsigned char* p, std::size_t count, unsigned& phase) {
+    std::uint64_t a[8];
+    std::memcpy(a, lanes, sizeof a);
+    for (; count > 0; --count, p += TDictionaryChecksum::StripeSize) {
+        std::uint64_t x[8];
+        for (int i = 0; i < 8; ++i)
+            x[i] = Load8(p + 8 * i);
+        for (int i = 0; i < 8; ++i) {
+            const std::uint64_t y = x[i] ^ ChecksumKeys.Stripe[phase][i];
+            a[i] += x[i ^ 1] + (y & 0xFFFFFFFFu) * (y >> 32);
+        }
+        if (++phase == StripesPerBlock) {
+            phase = 0;
+            for (int i = 0; i < 8; ++i)
+                a[i] = (a[i] ^ (a[i] >> 47) ^ ChecksumKeys.Scramble[i]) * ScramblePrime;
+        }
     }
-    lanes[0] = a, lanes[1] = b, lanes[2] = c, lanes[3] = d;
+    std::memcpy(lanes, a, sizeof a);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] inline __m256i Avx2Scramble(__m256i v, __m256i key) {
+    v = _mm256_xor_si256(_mm256_xor_si256(v, _mm256_srli_epi64(v, 47)), key);
+    // A 64-bit product by a 32-bit factor, from two 32-bit ones.
+    const __m256i prime = _mm256_set1_epi64x(ScramblePrime);
+    const __m256i low = _mm256_mul_epu32(v, prime);
+    const __m256i high = _mm256_mul_epu32(_mm256_srli_epi64(v, 32), prime);
+    return _mm256_add_epi64(low, _mm256_slli_epi64(high, 32));
+}
+
+// The same, four lanes to a register.
+[[gnu::target("avx2")]] void Avx2Stripes(TLanes& lanes, const unsigned char* p, std::size_t count,
+                                         unsigned& phase) {
+    __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+    __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 4));
+    for (; count > 0; --count, p += TDictionaryChecksum::StripeSize) {
+        const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const auto* key = reinterpret_cast<const __m256i*>(ChecksumKeys.Stripe[phase]);
+        const __m256i y0 = _mm256_xor_si256(x0, _mm256_loadu_si256(key));
+        const __m256i y1 = _mm256_xor_si256(x1, _mm256_loadu_si256(key + 1));
+        // 0x4E swaps the two 64-bit words of each half: lane i ^ 1.
+        a0 = _mm256_add_epi64(a0, _mm256_shuffle_epi32(x0, 0x4E));
+        a1 = _mm256_add_epi64(a1, _mm256_shuffle_epi32(x1, 0x4E));
+        a0 = _mm256_add_epi64(a0, _mm256_mul_epu32(y0, _mm256_srli_epi64(y0, 32)));
+        a1 = _mm256_add_epi64(a1, _mm256_mul_epu32(y1, _mm256_srli_epi64(y1, 32)));
+        if (++phase == StripesPerBlock) {
+            phase = 0;
+            const auto* scramble = reinterpret_cast<const __m256i*>(ChecksumKeys.Scramble);
+            a0 = Avx2Scramble(a0, _mm256_loadu_si256(scramble));
+            a1 = Avx2Scramble(a1, _mm256_loadu_si256(scramble + 1));
+        }
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), a0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4), a1);
+}
+#endif
+
+using TStripes = void (*)(TLanes&, const unsigned char*, std::size_t, unsigned&);
+
+TStripes FastestStripes() {
+#if defined(__x86_64__)
+    static const TStripes stripes = __builtin_cpu_supports("avx2") ? Avx2Stripes : PortableStripes;
+    return stripes;
+#else
+    return PortableStripes;
+#endif
 }
 
 } // namespace
 
 void TDictionaryChecksum::Update(const void* data, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
+    const TStripes stripes = FPortable ? PortableStripes : FastestStripes();
     FTotal += size;
     if (FPendingSize > 0) {
-        const std::size_t take = std::min(size, sizeof FPending - FPendingSize);
+        const std::size_t take = std::min(size, StripeSize - FPendingSize);
         std::memcpy(FPending + FPendingSize, p, take);
         FPendingSize += take;
         p += take;
         size -= take;
-        if (FPendingSize < sizeof FPending) return;
-        Blocks(FLanes, FPending, 1);
+        if (FPendingSize < StripeSize) return;
+        stripes(FLanes, FPending, 1, FPhase);
         FPendingSize = 0;
     }
-    Blocks(FLanes, p, size / 32);
-    p += size / 32 * 32;
-    size %= 32;
+    stripes(FLanes, p, size / StripeSize, FPhase);
+    p += size / StripeSize * StripeSize;
+    size %= StripeSize;
     std::memcpy(FPending, p, size);
     FPendingSize = size;
 }
 
 std::uint64_t TDictionaryChecksum::Value() const {
-    unsigned char last[32] = {};
-    std::memcpy(last, FPending, FPendingSize);
+    std::uint64_t lanes[8];
+    std::memcpy(lanes, FLanes, sizeof lanes);
+    unsigned phase = FPhase;
+    if (FPendingSize > 0) {
+        unsigned char last[StripeSize] = {};
+        std::memcpy(last, FPending, FPendingSize);
+        PortableStripes(lanes, last, 1, phase);
+    }
     std::uint64_t h = Mix(FTotal);
-    for (int k = 0; k < 4; ++k)
-        h = Mix(h ^ FLanes[k] ^ Load8(last + 8 * k));
+    for (const std::uint64_t lane : lanes)
+        h = Mix(h ^ lane);
     return h;
 }
 
 std::uint64_t DictionaryChecksum(const void* data, std::size_t size) {
     TDictionaryChecksum checksum;
+    checksum.Update(data, size);
+    return checksum.Value();
+}
+
+std::uint64_t PortableDictionaryChecksum(const void* data, std::size_t size) {
+    TDictionaryChecksum checksum(true);
     checksum.Update(data, size);
     return checksum.Value();
 }
@@ -250,7 +411,6 @@ bool OpenDictionaryCache(const std::string& dicFile, std::uint64_t collation, TM
     }
     ok = ok && CurrentSource(dicFile, header.Source, current) &&
          current.Checksum == header.Source.Checksum;
-    ok = ok && DictionaryChecksum(data + HeaderSize, size - HeaderSize) == header.BodyChecksum;
     if (ok) {
         const unsigned char* p = data + HeaderSize;
         list.Text = reinterpret_cast<const char*>(p);
@@ -263,7 +423,7 @@ bool OpenDictionaryCache(const std::string& dicFile, std::uint64_t collation, TM
         list.SlotCount = header.SlotCount;
         list.OffsetBits = static_cast<unsigned>(header.OffsetBits);
         list.Indexed = header.Indexed;
-        ok = SoundList(list);
+        ok = SoundBody(data + HeaderSize, size - HeaderSize, header.BodyChecksum, list);
     }
     if (!ok) {
         map.Close();
@@ -316,9 +476,10 @@ bool WriteDictionaryCache(const std::string& dicFile, const TDictionarySource& s
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, head, sizeof head);
+    std::vector<iovec> pieces{{head, sizeof head}};
     for (const auto& s : sections)
-        ok = ok && WriteAll(fd, s.Data, s.Size);
+        pieces.push_back({const_cast<void*>(s.Data), s.Size});
+    bool ok = WriteAll(fd, std::move(pieces));
     ok = close(fd) == 0 && ok;
     ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) unlink(temporary.c_str());

@@ -25,21 +25,33 @@ std::uint64_t SmallestCachedDictionary();
 // millisecond.
 inline constexpr std::uint64_t CacheWorthySize = 64 * 1024;
 
-// A fast checksum (not a cryptographic one), fed in pieces of any size.
+// A fast checksum (not a cryptographic one), fed in pieces of any size. It
+// takes 64 bytes a step in eight lanes, with vector instructions where the
+// processor has them; the value is the same either way.
 class TDictionaryChecksum {
 public:
+    static constexpr std::size_t StripeSize = 64;
+
+    // portable: without vector instructions, whatever the processor.
+    explicit TDictionaryChecksum(bool portable = false) : FPortable(portable) {}
     void Update(const void* data, std::size_t size);
     std::uint64_t Value() const;
 
 private:
-    std::uint64_t FLanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
-                               0x082EFA98EC4E6C89ull};
-    unsigned char FPending[32] = {};
+    std::uint64_t FLanes[8] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                               0x082EFA98EC4E6C89ull, 0x452821E638D01377ull, 0xBE5466CF34E90C6Cull,
+                               0xC0AC29B7C97C50DDull, 0x3F84D5B5B5470917ull};
+    // Which of the stripes of a block comes next (each has its own keys).
+    unsigned FPhase = 0;
+    unsigned char FPending[StripeSize] = {};
     std::size_t FPendingSize = 0;
     std::uint64_t FTotal = 0;
+    bool FPortable;
 };
 
 std::uint64_t DictionaryChecksum(const void* data, std::size_t size);
+// The same without vector instructions, whatever the processor (for tests).
+std::uint64_t PortableDictionaryChecksum(const void* data, std::size_t size);
 
 // The dictionary file as it stood when it was read.
 struct TDictionarySource {
@@ -84,7 +96,7 @@ bool WriteDictionaryCache(const std::string& dicFile, const TDictionarySource& s
 // The layout of a cache file: this header, then at HeaderSize the text, the
 // entries and the slots, each section starting at a multiple of eight.
 struct TDictionaryCacheHeader {
-    static constexpr std::uint32_t CurrentVersion = 1;
+    static constexpr std::uint32_t CurrentVersion = 2;
     static constexpr std::size_t HeaderSize = 128;
 
     char Magic[8];

@@ -20,11 +20,16 @@ bool TMappedFile::Open(const std::string& path) {
         return false;
     }
     const auto size = static_cast<std::size_t>(info.st_size);
-    // Every page is read at once by the checks that follow: one populate
-    // costs far less than a page fault for each.
-    void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
     if (data == MAP_FAILED) return false;
+    // Huge pages where the kernel can give them (the file read in 2 MiB
+    // pieces and mapped by them): the first touch of each small page costs
+    // about a microsecond here, and lookups miss the TLB far less. Then every
+    // page is mapped at once, since the checks that follow read them all:
+    // one populate costs far less than a page fault for each.
+    madvise(data, size, MADV_HUGEPAGE);
+    if (madvise(data, size, MADV_POPULATE_READ) != 0) madvise(data, size, MADV_WILLNEED);
     FData = data;
     FSize = size;
     return true;

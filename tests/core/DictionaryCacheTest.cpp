@@ -414,6 +414,34 @@ TEST_F(DictionaryCacheTest, ResealedRandomDamageNeverReadsOutsideTheCache) {
     }
 }
 
+// A list whose arrays span many of the pieces the check reads at a time:
+// damage in the last entry or slot, behind correct checksums, is refused.
+TEST_F(DictionaryCacheTest, DamageFarIntoALargeCacheIsRefused) {
+    Prime(RandomDictionary(12, 60000));
+    const std::string sound = ReadCache(CachePath());
+    const TDictionaryCacheHeader header = HeaderOf(sound);
+    ASSERT_GT(sound.size() - SlotsAt(header), std::size_t{256} << 10);
+    const auto outside = static_cast<std::uint32_t>(header.TextSize);
+    const std::size_t lastEntry = EntriesAt(header) + (header.EntryCount - 1) * 4;
+    std::size_t lastSlot = sound.size() - 4;
+    for (;; lastSlot -= 4) {
+        std::uint32_t slot;
+        std::memcpy(&slot, sound.data() + lastSlot, 4);
+        if (slot != 0xFFFFFFFFu) break;
+    }
+    const std::uint32_t low = (1u << header.OffsetBits) - 1;
+    for (const auto& [at, value] :
+         {std::pair{lastEntry, outside}, std::pair{lastSlot, low & (outside | 1u)}}) {
+        std::string bytes = sound;
+        Put32(bytes, at, value);
+        Reseal(bytes, header);
+        WriteFile(CachePath(), bytes);
+        auto list = Load();
+        EXPECT_FALSE(list->FromCache()) << at;
+        EXPECT_TRUE(Load()->FromCache()) << "rebuilt";
+    }
+}
+
 TEST_F(DictionaryCacheTest, UnwritableCacheFolderChangesNothingButSpeed) {
     WriteFile(FDir.File("blocker"), "");
     SetDictionaryCacheDir(FDir.File("blocker/cache/"));
@@ -483,6 +511,44 @@ TEST(DictionaryChecksumTest, PiecesOfAnySizeGiveTheWholeChecksum) {
         EXPECT_NE(whole, DictionaryChecksum(changed.data(), changed.size())) << i;
     }
     EXPECT_NE(DictionaryChecksum(bytes.data(), 999), DictionaryChecksum(bytes.data(), 1000));
+}
+
+TEST(DictionaryChecksumTest, VectorAndPortableFormsAgree) {
+    std::string bytes(5000, '\0');
+    std::mt19937 random(5);
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    // Sizes around stripes (64 bytes) and blocks of sixteen stripes.
+    for (std::size_t size : {0u, 1u, 63u, 64u, 65u, 1023u, 1024u, 1025u, 2100u, 5000u}) {
+        EXPECT_EQ(PortableDictionaryChecksum(bytes.data(), size),
+                  DictionaryChecksum(bytes.data(), size))
+            << size;
+        // Equal bytes in another place give another value in both forms.
+        EXPECT_EQ(PortableDictionaryChecksum(bytes.data() + 1, size),
+                  DictionaryChecksum(bytes.data() + 1, size))
+            << size;
+    }
+}
+
+// Changes that leave the bytes' sum, or every lane's sum, as it was.
+TEST(DictionaryChecksumTest, NoticesMovedWords) {
+    std::string bytes(4096, '\0');
+    std::mt19937 random(8);
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    const std::uint64_t whole = DictionaryChecksum(bytes.data(), bytes.size());
+    // Two 8-byte words swapped: within a stripe, between stripes of a block
+    // (same lane), and between blocks.
+    for (const auto& [a, b] : {std::pair{0, 8}, std::pair{0, 64}, std::pair{64, 128 + 8 * 3},
+                               std::pair{8, 1024 + 8}, std::pair{16, 3072 + 16}}) {
+        std::string changed = bytes;
+        std::swap_ranges(changed.begin() + a, changed.begin() + a + 8, changed.begin() + b);
+        EXPECT_NE(whole, DictionaryChecksum(changed.data(), changed.size())) << a << " " << b;
+    }
+    // The two halves of one word swapped, which keeps their product.
+    std::string changed = bytes;
+    std::swap_ranges(changed.begin() + 40, changed.begin() + 44, changed.begin() + 44);
+    EXPECT_NE(whole, DictionaryChecksum(changed.data(), changed.size()));
 }
 
 } // namespace
