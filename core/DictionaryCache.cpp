@@ -61,12 +61,19 @@ std::uint64_t HeaderChecksum(const TDictionaryCacheHeader& header) {
     return DictionaryChecksum(&header, offsetof(TDictionaryCacheHeader, HeaderChecksum));
 }
 
-// The cache file's size for these counts, or 0 when they cannot be.
-std::uint64_t ExpectedSize(std::uint64_t textSize, std::uint64_t entryCount,
-                           std::uint64_t slotCount) {
+// The size of the header and the arrays for these counts, or 0 when they
+// cannot be.
+std::uint64_t UsedSize(std::uint64_t textSize, std::uint64_t entryCount, std::uint64_t slotCount) {
     // Offsets are 32 bits wide; every entry ends with a NUL of its own.
     if (textSize > 0xFFFFFFFFull || entryCount > textSize || slotCount > (1ull << 34)) return 0;
     return HeaderSize + Align8(textSize) + Align8(entryCount * 4) + slotCount * 4;
+}
+
+// The cache file's size: a large one is padded with zeros to whole huge
+// pages, so that the kernel can map all of it by them.
+std::uint64_t FileSize(std::uint64_t used) {
+    const std::uint64_t page = TDictionaryCacheHeader::HugePage;
+    return used > page / 2 ? (used + page - 1) / page * page : used;
 }
 
 bool SameSource(const TDictionarySource& a, const TDictionarySource& b) {
@@ -399,15 +406,17 @@ bool OpenDictionaryCache(const std::string& dicFile, std::uint64_t collation, TM
     const std::size_t size = map.Size();
     TDictionaryCacheHeader header;
     TDictionarySource current;
+    std::uint64_t used = 0;
     bool ok = size >= HeaderSize;
     if (ok) {
         std::memcpy(&header, data, sizeof header);
+        used = UsedSize(header.TextSize, header.EntryCount, header.SlotCount);
         ok = std::memcmp(header.Magic, Magic, sizeof Magic) == 0 &&
              header.ByteOrder == ByteOrderMark &&
              header.Version == TDictionaryCacheHeader::CurrentVersion &&
              header.HeaderChecksum == HeaderChecksum(header) && header.Collation == collation &&
-             ExpectedSize(header.TextSize, header.EntryCount, header.SlotCount) == size &&
-             header.Indexed < header.SlotCount && header.OffsetBits <= 32;
+             used != 0 && FileSize(used) == size && header.Indexed < header.SlotCount &&
+             header.OffsetBits <= 32;
     }
     ok = ok && CurrentSource(dicFile, header.Source, current) &&
          current.Checksum == header.Source.Checksum;
@@ -423,7 +432,8 @@ bool OpenDictionaryCache(const std::string& dicFile, std::uint64_t collation, TM
         list.SlotCount = header.SlotCount;
         list.OffsetBits = static_cast<unsigned>(header.OffsetBits);
         list.Indexed = header.Indexed;
-        ok = SoundBody(data + HeaderSize, size - HeaderSize, header.BodyChecksum, list);
+        // The padding is never read.
+        ok = SoundBody(data + HeaderSize, used - HeaderSize, header.BodyChecksum, list);
     }
     if (!ok) {
         map.Close();
@@ -450,7 +460,8 @@ bool WriteDictionaryCache(const std::string& dicFile, const TDictionarySource& s
     header.SlotCount = list.SlotCount;
     header.Indexed = list.Indexed;
     header.OffsetBits = list.OffsetBits;
-    if (ExpectedSize(list.TextSize, list.EntryCount, list.SlotCount) == 0) return false;
+    const std::uint64_t used = UsedSize(list.TextSize, list.EntryCount, list.SlotCount);
+    if (used == 0) return false;
 
     const char zeros[8] = {};
     const struct {
@@ -479,6 +490,12 @@ bool WriteDictionaryCache(const std::string& dicFile, const TDictionarySource& s
     std::vector<iovec> pieces{{head, sizeof head}};
     for (const auto& s : sections)
         pieces.push_back({const_cast<void*>(s.Data), s.Size});
+    static const char padding[64 << 10] = {};
+    for (std::uint64_t left = FileSize(used) - used; left > 0;) {
+        const std::size_t n = std::min<std::uint64_t>(left, sizeof padding);
+        pieces.push_back({const_cast<char*>(padding), n});
+        left -= n;
+    }
     bool ok = WriteAll(fd, std::move(pieces));
     ok = close(fd) == 0 && ok;
     ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;

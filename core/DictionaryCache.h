@@ -94,10 +94,12 @@ bool WriteDictionaryCache(const std::string& dicFile, const TDictionarySource& s
                           std::uint64_t collation, const TCompiledList& list);
 
 // The layout of a cache file: this header, then at HeaderSize the text, the
-// entries and the slots, each section starting at a multiple of eight.
+// entries and the slots, each section starting at a multiple of eight. A
+// file of more than half a HugePage ends with zeros up to a multiple of it.
 struct TDictionaryCacheHeader {
     static constexpr std::uint32_t CurrentVersion = 2;
     static constexpr std::size_t HeaderSize = 128;
+    static constexpr std::size_t HugePage = 2 << 20;
 
     char Magic[8];
     std::uint32_t ByteOrder;

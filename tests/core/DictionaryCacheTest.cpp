@@ -261,23 +261,29 @@ TDictionaryCacheHeader HeaderOf(const std::string& bytes) {
     return header;
 }
 
-// Makes the checksums right again, as a crafted file would have them, so
-// only the checks of sizes and offsets stand between the damage and a lookup.
-void Reseal(std::string& bytes, const TDictionaryCacheHeader& changed) {
-    TDictionaryCacheHeader header = changed;
-    const std::size_t h = TDictionaryCacheHeader::HeaderSize;
-    header.BodyChecksum = DictionaryChecksum(bytes.data() + h, bytes.size() - h);
-    header.HeaderChecksum =
-        DictionaryChecksum(&header, offsetof(TDictionaryCacheHeader, HeaderChecksum));
-    std::memcpy(bytes.data(), &header, sizeof header);
-}
-
 std::size_t EntriesAt(const TDictionaryCacheHeader& header) {
     return TDictionaryCacheHeader::HeaderSize + ((header.TextSize + 7) & ~std::uint64_t{7});
 }
 
 std::size_t SlotsAt(const TDictionaryCacheHeader& header) {
     return EntriesAt(header) + ((header.EntryCount * 4 + 7) & ~std::uint64_t{7});
+}
+
+// Where the slots end: a large cache's padding follows.
+std::size_t SlotsEnd(const TDictionaryCacheHeader& header) {
+    return SlotsAt(header) + header.SlotCount * 4;
+}
+
+// Makes the checksums right again, as a crafted file would have them, so
+// only the checks of sizes and offsets stand between the damage and a lookup.
+void Reseal(std::string& bytes, const TDictionaryCacheHeader& changed) {
+    TDictionaryCacheHeader header = changed;
+    const std::size_t h = TDictionaryCacheHeader::HeaderSize;
+    const std::size_t end = std::min(bytes.size(), SlotsEnd(header));
+    header.BodyChecksum = DictionaryChecksum(bytes.data() + h, end - h);
+    header.HeaderChecksum =
+        DictionaryChecksum(&header, offsetof(TDictionaryCacheHeader, HeaderChecksum));
+    std::memcpy(bytes.data(), &header, sizeof header);
 }
 
 void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
@@ -423,7 +429,10 @@ TEST_F(DictionaryCacheTest, DamageFarIntoALargeCacheIsRefused) {
     ASSERT_GT(sound.size() - SlotsAt(header), std::size_t{256} << 10);
     const auto outside = static_cast<std::uint32_t>(header.TextSize);
     const std::size_t lastEntry = EntriesAt(header) + (header.EntryCount - 1) * 4;
-    std::size_t lastSlot = sound.size() - 4;
+    // Past half a huge page, the file is padded to whole ones.
+    EXPECT_EQ(0u, sound.size() % TDictionaryCacheHeader::HugePage);
+    EXPECT_GT(sound.size(), SlotsEnd(header));
+    std::size_t lastSlot = SlotsEnd(header) - 4;
     for (;; lastSlot -= 4) {
         std::uint32_t slot;
         std::memcpy(&slot, sound.data() + lastSlot, 4);
