@@ -14,6 +14,7 @@
 #include "settings/MyIniFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,6 +63,9 @@ const char* const Banner =
 const char* const IgnoredOptions[] = {"-B", "-C", "-m", "-S", "-P"};
 
 const std::size_t BlockSize = 1 << 20;
+// Input is read and converted in smaller blocks: the same two buffers stay
+// in the processor's cache, and a fresh page costs a fault on first touch.
+const std::size_t ReadSize = 64 << 10;
 
 void Fail(const std::string& message) {
     std::fprintf(stderr, "lexora-check: %s\n", message.c_str());
@@ -130,7 +134,7 @@ public:
           FCutter(&lang, [&list](const std::string& word) { return list.Contains(word); }),
           FReport(std::move(report)) {}
 
-    void Scan(const std::string& bytes) {
+    void Scan(std::string_view bytes) {
         const std::size_t n = bytes.size();
         std::size_t first = 0;
         while (first < n && !IsBlank(bytes[first]))
@@ -143,13 +147,13 @@ public:
         }
         // The carried part and the block up to its first blank go together;
         // the rest of the block is scanned where it is, up to its last blank.
-        FPending.append(bytes, 0, first);
+        FPending.append(bytes.substr(0, first));
         Finish();
         std::size_t last = n;
         while (!IsBlank(bytes[last - 1]))
             --last;
-        ScanText(std::string_view(bytes).substr(first, last - first));
-        FPending.assign(bytes, last);
+        ScanText(bytes.substr(first, last - first));
+        FPending.assign(bytes.substr(last));
     }
 
     void Finish() {
@@ -164,14 +168,29 @@ private:
 
     bool IsBlank(char b) const { return FCutter.IsBlank(static_cast<unsigned char>(b)); }
 
-    // A big list's lookups wait on memory, so the slots of the runs of
-    // letters some way ahead are loaded first. A small index stays in the
-    // cache, where the second scan would cost more than it saves.
-    static constexpr std::size_t PrefetchAhead = 320;
+    // A big list's lookups wait on memory, two reads a word: the slot, then
+    // the entry it points to. So the slots of the runs of letters far ahead
+    // are loaded first, and the entries of those nearer once their slots
+    // are in. A small index stays in the cache, where the second scan would
+    // cost more than it saves.
+    static constexpr std::size_t SlotsAhead = 640;
+    static constexpr std::size_t EntriesAhead = 320;
     static constexpr std::size_t PrefetchedIndex = 2 << 20;
 
-    // Prefetches the runs of letters from 'from' up to 'to'; where it stopped.
-    std::size_t PrefetchRuns(std::string_view text, std::size_t from, std::size_t to) const {
+    // A run of letters whose slot is on its way.
+    struct TPending {
+        std::size_t End;
+        TLangWordList::TPrefetched Slot;
+    };
+
+    void PrefetchEntry() {
+        FList.PrefetchEntry(FPendingSlots[FFirstPending % PendingSize].Slot);
+        ++FFirstPending;
+    }
+
+    // Prefetches the slots of the runs of letters from 'from' up to 'to';
+    // where it stopped.
+    std::size_t PrefetchRuns(std::string_view text, std::size_t from, std::size_t to) {
         to = std::min(to, text.size());
         while (from < to) {
             while (from < to && !FCutter.IsLetter(static_cast<unsigned char>(text[from])))
@@ -179,7 +198,11 @@ private:
             const std::size_t start = from;
             while (from < text.size() && FCutter.IsLetter(static_cast<unsigned char>(text[from])))
                 ++from;
-            if (from > start) FList.Prefetch(text.substr(start, from - start));
+            if (from == start) continue;
+            if (FEndPending - FFirstPending == PendingSize) PrefetchEntry();
+            FPendingSlots[FEndPending % PendingSize] = {
+                from, FList.Prefetch(text.substr(start, from - start))};
+            ++FEndPending;
         }
         return from;
     }
@@ -187,9 +210,15 @@ private:
     void ScanText(std::string_view text) {
         const bool prefetch = FList.IndexBytes() > PrefetchedIndex;
         std::size_t pos = 0, ahead = 0;
+        FFirstPending = FEndPending = 0;
         TWordSpan word;
         for (;;) {
-            if (prefetch) ahead = PrefetchRuns(text, std::max(ahead, pos), pos + PrefetchAhead);
+            if (prefetch) {
+                ahead = PrefetchRuns(text, std::max(ahead, pos), pos + SlotsAhead);
+                while (FFirstPending < FEndPending &&
+                       FPendingSlots[FFirstPending % PendingSize].End <= pos + EntriesAhead)
+                    PrefetchEntry();
+            }
             if (!FCutter.NextWord(text, pos, word)) break;
             if (word.Known) continue;
             FFoundUnknown = true;
@@ -204,6 +233,10 @@ private:
     bool FFoundUnknown = false;
     std::string FPending;
     std::string FWord;
+    static constexpr std::size_t PendingSize = 256;
+    std::array<TPending, PendingSize> FPendingSlots;
+    std::size_t FFirstPending = 0;
+    std::size_t FEndPending = 0;
 };
 
 // Checks one file (or standard input for "-"); false on a read error.
@@ -215,11 +248,12 @@ bool CheckFile(const std::string& name, const TCodePage& codePage, TWordScanner&
         return false;
     }
     // Left unfilled: a short input touches only the pages it needs.
-    const std::unique_ptr<char[]> block(new char[BlockSize + 4]);
+    const std::unique_ptr<char[]> block(new char[ReadSize + 4]);
+    const std::unique_ptr<char[]> bytes(new char[ReadSize + 4]);
     std::size_t carried = 0;
     bool ok = true;
     for (;;) {
-        const ssize_t got = read(fd, block.get() + carried, BlockSize);
+        const ssize_t got = read(fd, block.get() + carried, ReadSize);
         if (got < 0) {
             if (errno == EINTR) continue;
             Fail("cannot read " + (isStdin ? std::string("standard input") : name) + ": " +
@@ -229,7 +263,8 @@ bool CheckFile(const std::string& name, const TCodePage& codePage, TWordScanner&
         }
         const std::size_t size = carried + static_cast<std::size_t>(got);
         const std::size_t whole = got == 0 ? size : CompletePrefix(block.get(), size);
-        scanner.Scan(codePage.FromUtf8(std::string_view(block.get(), whole)));
+        scanner.Scan(std::string_view(
+            bytes.get(), codePage.FromUtf8(std::string_view(block.get(), whole), bytes.get())));
         carried = size - whole;
         std::memmove(block.get(), block.get() + whole, carried);
         if (got == 0) break;

@@ -771,11 +771,26 @@ void TLangWordList::IndexRemove(TOffset offset) {
     }
 }
 
-void TLangWordList::Prefetch(std::string_view word) const {
-    if (FSlots.size() == 0 || word.empty()) return;
+TLangWordList::TPrefetched TLangWordList::Prefetch(std::string_view word) const {
+    if (FSlots.size() == 0 || word.empty()) return {};
     const TLookupKey key =
         LookupKey(reinterpret_cast<const unsigned char*>(word.data()), word.size());
-    __builtin_prefetch(FSlots.data() + HomeSlot(key.Hash));
+    const std::size_t i = HomeSlot(key.Hash);
+    __builtin_prefetch(FSlots.data() + i);
+    return {i, static_cast<std::uint32_t>(key.Hash << FOffsetBits)};
+}
+
+void TLangWordList::PrefetchEntry(const TPrefetched& prefetched) const {
+    const auto high = static_cast<std::uint32_t>(~0ull << FOffsetBits);
+    // The word is mostly in its home slot, else in the next one.
+    for (std::size_t i = prefetched.Slot; i < FSlots.size() && i < prefetched.Slot + 2; ++i) {
+        const std::uint32_t slot = FSlots[i];
+        if (slot == EmptySlot) return;
+        if (((slot ^ prefetched.Tag) & high) == 0) {
+            __builtin_prefetch(EntryBytes(slot & ~high));
+            return;
+        }
+    }
 }
 
 template <class TForm>

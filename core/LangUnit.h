@@ -167,8 +167,15 @@ public:
     // Known as is, in lower case, or capitalised. The empty word is known.
     virtual bool Contains(const std::string& s) const;
     // Starts loading the index slot that a later Contains of the word reads
-    // first, so that a reader of many words overlaps their cache misses.
-    void Prefetch(std::string_view word) const;
+    // first, so that a reader of many words overlaps their cache misses;
+    // then, some words later, PrefetchEntry with what it returned starts
+    // loading the entry that slot points to (the lookup's second read).
+    struct TPrefetched {
+        std::size_t Slot = ~std::size_t{0};
+        std::uint32_t Tag = 0;
+    };
+    TPrefetched Prefetch(std::string_view word) const;
+    void PrefetchEntry(const TPrefetched& prefetched) const;
     // The size of the index, which decides whether prefetching pays.
     std::size_t IndexBytes() const { return FSlots.size() * sizeof(std::uint32_t); }
     // Out-of-range indexes are ignored.

@@ -83,8 +83,11 @@ TCodePage::TCodePage(int codePage) : FNumber(codePage) {
             FEncode[c] = static_cast<unsigned char>(b);
     }
     FAsciiSame = true;
-    for (int b = 0; b < 0x80; ++b)
+    for (int b = 0; b < 0x80; ++b) {
+        // An ASCII character that is its own byte encodes to it.
+        if (FDecode[b] == static_cast<char32_t>(b)) FEncodeBmp[b] = static_cast<unsigned char>(b);
         FAsciiSame = FAsciiSame && FDecode[b] == static_cast<char32_t>(b);
+    }
 }
 
 const TCodePage& TCodePage::Get(int codePage) {
@@ -98,7 +101,6 @@ const TCodePage& TCodePage::Get(int codePage) {
 }
 
 char TCodePage::Encode(char32_t c) const {
-    if (c < 0x80 && FDecode[c] == c) return static_cast<char>(c);
     if (c < 0x10000) return static_cast<char>(FEncodeBmp[c]);
     auto it = FEncode.find(c);
     return it == FEncode.end() ? '?' : static_cast<char>(it->second);
@@ -115,7 +117,12 @@ std::string TCodePage::ToUtf8(std::string_view bytes) const {
 std::string TCodePage::FromUtf8(std::string_view utf8) const {
     // Never longer than the input: every sequence gives at most one byte.
     std::string out(utf8.size(), '\0');
-    char* o = out.data();
+    out.resize(FromUtf8(utf8, out.data()));
+    return out;
+}
+
+std::size_t TCodePage::FromUtf8(std::string_view utf8, char* out) const {
+    char* o = out;
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     size_t i = 0, n = utf8.size();
     while (i < n) {
@@ -133,8 +140,15 @@ std::string TCodePage::FromUtf8(std::string_view utf8) const {
         }
         unsigned char b = in[i];
         if (b < 0x80) {
-            *o++ = Encode(b);
+            *o++ = static_cast<char>(FEncodeBmp[b]);
             ++i;
+            continue;
+        }
+        // Two bytes, the common case beyond ASCII (never an overlong form
+        // from a lead byte of 0xC2 or more).
+        if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
+            *o++ = static_cast<char>(FEncodeBmp[(b & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu)]);
+            i += 2;
             continue;
         }
         int extra = b >= 0xF5 ? -1 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : -1;
@@ -166,6 +180,5 @@ std::string TCodePage::FromUtf8(std::string_view utf8) const {
         *o++ = Encode(c);
         i += static_cast<size_t>(extra) + 1;
     }
-    out.resize(static_cast<size_t>(o - out.data()));
-    return out;
+    return static_cast<std::size_t>(o - out);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ public:
     std::string ToUtf8(std::string_view bytes) const;
     // Invalid UTF-8 sequences become '?' too.
     std::string FromUtf8(std::string_view utf8) const;
+    // The same into out, which has room for utf8.size() bytes (never more
+    // are needed); the number of bytes written.
+    std::size_t FromUtf8(std::string_view utf8, char* out) const;
 
 private:
     explicit TCodePage(int codePage);

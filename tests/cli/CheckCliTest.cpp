@@ -188,12 +188,12 @@ TEST_F(CheckCliTest, WordsDoNotRunAcrossFiles) {
     EXPECT_EQ("ca\nt\n", run.Out);
 }
 
-// The text is read in blocks of 1 MiB; an address across a block's end is
+// The text is read in blocks of 64 KiB; an address across a block's end is
 // still one address, a word still one word.
 TEST_F(CheckCliTest, AddressesAndWordsAcrossReadBlocksStayWhole) {
     for (const std::size_t offset : {5, 12, 20}) {
         std::string text;
-        while (text.size() < (std::size_t(1) << 20) - offset)
+        while (text.size() < (std::size_t(64) << 10) - offset)
             text += "cat ";
         text += "http://lists.org/cgi-bin/listinfo cowbell\n";
         const TRun run = Run({"-d", "Quotes"}, text);
@@ -413,7 +413,7 @@ TEST_F(SameAsTheWindowTest, CyrillicText) {
 TEST_F(SameAsTheWindowTest, WordsAndCharactersAcrossReadBlocks) {
     // Unknown words placed so that a block of the reader ends inside a word
     // and inside a two-byte character.
-    const std::size_t block = 1 << 20;
+    const std::size_t block = 64 << 10;
     for (std::size_t shift = 0; shift < 4; ++shift) {
         std::string text;
         while (text.size() < block - 7 + shift)

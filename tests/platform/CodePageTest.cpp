@@ -34,6 +34,11 @@ TEST(CodePage, InvalidUtf8BecomesQuestionMarks) {
     EXPECT_EQ("?", cp.FromUtf8("\xE2\x82"));       // cut short at the end
     EXPECT_EQ("??", cp.FromUtf8("\xC0\xAF"));      // overlong slash
     EXPECT_EQ("???", cp.FromUtf8("\xED\xA0\x80")); // surrogate
+    // Two-byte leads without their second byte.
+    const TCodePage& cyrillic = TCodePage::Get(1251);
+    EXPECT_EQ("\xE0?", cyrillic.FromUtf8("\xD0\xB0\xD0"));
+    EXPECT_EQ("?a\xE0", cyrillic.FromUtf8("\xD0"
+                                          "a\xD0\xB0"));
 }
 
 TEST(CodePage, UndefinedBytesDecodeToReplacement) {
