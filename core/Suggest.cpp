@@ -156,11 +156,27 @@ int CommonPairs(const std::string& a, const std::string& b) {
 // length, and the candidates found so far.
 struct TSuggester::TWalk {
     std::string Word;
+    // Row d holds the costs of the walked prefix of length d against each
+    // prefix of Word; only its cells Lo[d]..Hi[d] are meant (Lo > Hi when
+    // none), the others are out of reach.
     std::vector<std::vector<int>> Rows;
+    std::vector<int> Lo;
+    std::vector<int> Hi;
     // The bytes of the prefix being walked.
     std::vector<unsigned char> Path;
-    // The cost of leaving out each letter of Word.
+    // The cost of leaving out each letter of Word, and the least such cost
+    // from each letter on.
     std::vector<int> DropCost;
+    std::vector<int> LeastDrop;
+    // The words found within one edit and within two, gathered in one walk
+    // (a set is off once the other decides), each with its budget; the walk
+    // leaves prefixes that are out of reach of both.
+    struct TSet {
+        bool On = false;
+        int Budget = 0;
+        std::vector<TCandidate> Found;
+    };
+    std::array<TSet, 2> Sets;
     int Budget = 0;
     int SureBudget = OneEdit + FirstLetterCost;
     std::size_t Keep = 0;
@@ -169,6 +185,11 @@ struct TSuggester::TWalk {
     // first time the byte comes up.
     std::vector<std::uint8_t> Sub;
     std::array<bool, 256> HasSub{};
+    // For a word of fewer than 64 letters, the cells i where a swap can end
+    // by byte: Word[i - 2] is it (SwapFrom) or Word[i - 1] is it (SwapAfter).
+    bool ShortEnough = false;
+    std::array<std::uint64_t, 256> SwapFrom{};
+    std::array<std::uint64_t, 256> SwapAfter{};
     template <class TCost> const std::uint8_t* SubRow(unsigned char c, TCost cost) {
         const std::size_t n = Word.size();
         std::uint8_t* out = Sub.data() + c * n;
@@ -178,6 +199,15 @@ struct TSuggester::TWalk {
                 out[i] = cost(i);
         }
         return out;
+    }
+    // Room for the row after depth.
+    void Grow(std::size_t depth) {
+        while (Rows.size() < depth + 2) {
+            Rows.emplace_back(Word.size() + 2, Unreachable);
+            Lo.push_back(1);
+            Hi.push_back(0);
+        }
+        if (Path.size() < depth + 1) Path.resize(depth + 1);
     }
 };
 
@@ -210,7 +240,12 @@ TSuggester::TSuggester(TLangWordList& list) : FList(list) {
             else if (IsVowel(x) && IsVowel(y))
                 cost = VowelCost;
             FSubCost[a][b] = static_cast<std::uint8_t>(cost);
+            if (cost < EditCost)
+                FNear[a].push_back(
+                    {static_cast<unsigned char>(b), static_cast<std::uint8_t>(cost)});
         }
+        std::stable_sort(FNear[a].begin(), FNear[a].end(),
+                         [](const TNear& x, const TNear& y) { return x.Cost < y.Cost; });
     }
 }
 
@@ -219,7 +254,10 @@ TSuggester::~TSuggester() {
 }
 
 std::size_t TSuggester::MemoryBytes() const {
-    return sizeof(*this) + FForks.capacity() * sizeof(TFork) +
+    std::size_t near = 0;
+    for (const std::vector<TNear>& bytes : FNear)
+        near += bytes.capacity() * sizeof(TNear);
+    return sizeof(*this) + near + FForks.capacity() * sizeof(TFork) +
            FForkChildren.capacity() * sizeof(TChild);
 }
 
@@ -240,24 +278,43 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     for (std::size_t i = 0; i < n; ++i)
         walk.DropCost[i] =
             (i > 0 && q[i] == q[i - 1] ? DoubledCost : EditCost) + (i == 0 ? FirstLetterCost : 0);
-    std::vector<int> first(n + 1);
-    for (std::size_t i = 1; i <= n; ++i)
-        first[i] = first[i - 1] + walk.DropCost[i - 1];
-    walk.Rows.push_back(first);
-
+    walk.LeastDrop.resize(n + 1, Unreachable);
+    for (std::size_t i = n; i-- > 0;)
+        walk.LeastDrop[i] = std::min(walk.LeastDrop[i + 1], walk.DropCost[i]);
+    walk.ShortEnough = n < 64;
+    for (std::size_t i = 2; i <= n && walk.ShortEnough; ++i) {
+        walk.SwapFrom[q[i - 2]] |= std::uint64_t{1} << i;
+        walk.SwapAfter[q[i - 1]] |= std::uint64_t{1} << i;
+    }
+    walk.Grow(0);
+    // A walk gathering words within the budgets of the sets that are on.
     const int count = FList.GetCount();
     const std::uint32_t root = FForksBuilt ? FRoot : NoFork;
-    for (const int budget : {OneEdit, TwoEdits}) {
-        if (budget > OneEdit && n <= ShortWord) break;
-        walk.Budget = budget;
-        walk.Found.clear();
+    auto walkList = [&](int near, int far) {
+        walk.Sets[0] = {true, near, {}};
+        walk.Sets[1] = {far > 0, far, {}};
+        walk.Budget = std::max(near, far);
+        // The first row, and its cells in reach (a walk before may have
+        // marked the others out of reach).
+        std::vector<int>& first = walk.Rows[0];
+        first[0] = 0;
+        for (std::size_t i = 1; i <= n; ++i)
+            first[i] = first[i - 1] + walk.DropCost[i - 1];
+        walk.Lo[0] = 0;
+        walk.Hi[0] = 0;
+        while (walk.Hi[0] < static_cast<int>(n) && first[walk.Hi[0] + 1] <= walk.Budget)
+            ++walk.Hi[0];
         Walk(walk, 0, count, 0, root);
-        if (walk.Found.size() >= max) break;
-    }
+    };
+    // Words one edit away when there are enough of them, else those two
+    // away; never two for words this short.
+    walkList(OneEdit, n <= ShortWord ? 0 : TwoEdits);
+    const bool oneEdit = walk.Sets[0].Found.size() >= max || !walk.Sets[1].On;
+    walk.Found = std::move(walk.Sets[oneEdit ? 0 : 1].Found);
     if (walk.Found.empty() && n >= ThirdPassWord) {
-        walk.Budget = ThreeEdits;
         walk.SureBudget = SureInThirdPass;
-        Walk(walk, 0, count, 0, root);
+        walkList(ThreeEdits, 0);
+        walk.Found = std::move(walk.Sets[0].Found);
     }
     AddSplits(walk.Word, walk.Found);
     // A pass not yet done goes on by a slice, so that it ends even when
@@ -366,67 +423,237 @@ template <class TPred> int TSuggester::FirstWhere(int lo, int hi, TPred pred) co
 }
 
 bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const {
-    const std::size_t n = walk.Word.size();
+    const int n = static_cast<int>(walk.Word.size());
     const auto* q = Bytes(walk.Word.c_str());
     const unsigned char c = FFold[byte];
     const unsigned char prev = depth > 0 ? FFold[walk.Path[depth - 1]] : 0;
-    const int* row = walk.Rows[depth].data();
+    int* row = walk.Rows[depth].data();
     int* next = walk.Rows[depth + 1].data();
-    const int* before = depth > 0 ? walk.Rows[depth - 1].data() : nullptr;
+    const int* drop = walk.DropCost.data();
+    const int budget = walk.Budget;
     const std::uint8_t* sub = walk.SubRow(c, [&](std::size_t i) { return FSubCost[q[i]][c]; });
+    // The first letter written wrong costs more.
+    std::array<std::uint8_t, LongestWord> firstSub;
+    if (depth == 0) {
+        std::copy(sub, sub + n, firstSub.begin());
+        if (firstSub[0] > 0) firstSub[0] += FirstLetterCost;
+        sub = firstSub.data();
+    }
     const int insert =
         (depth > 0 && c == prev ? DoubledCost : LeftOutCost) + (depth == 0 ? FirstLetterCost : 0);
-    // Only the cells near the diagonal can be in reach: each step off it
-    // costs at least a doubled letter.
-    const std::size_t reach = static_cast<std::size_t>(walk.Budget / DoubledCost);
-    const std::size_t lo = depth + 1 > reach + 1 ? depth + 1 - reach : 1;
-    const std::size_t hi = std::min(n, depth + 1 + reach);
-    next[0] = row[0] + insert;
-    int best = next[0];
-    if (lo > 1) next[lo - 1] = Unreachable;
-    for (std::size_t i = lo; i <= hi; ++i) {
-        int change = sub[i - 1];
-        if (change > 0 && i == 1 && depth == 0) change += FirstLetterCost;
-        int cost =
-            std::min({row[i - 1] + change, row[i] + insert, next[i - 1] + walk.DropCost[i - 1]});
-        if (before && i >= 2 && q[i - 1] == prev && q[i - 2] == c && c != prev)
-            cost = std::min(cost, before[i - 2] + SwapCost);
-        next[i] = cost;
-        best = std::min(best, cost);
+    const int lo = walk.Lo[depth];
+    const int hi = walk.Hi[depth];
+    // The cells that a swap of the prefix's last letter with this one ends
+    // in, when there can be any.
+    bool swaps = depth > 0 && c != prev;
+    if (swaps && walk.ShortEnough) swaps = (walk.SwapFrom[c] & walk.SwapAfter[prev]) != 0;
+
+    // Only cells next to those in reach can be in reach, and those that
+    // leave out letters after them.
+    int i = lo;
+    int left = Unreachable;
+    if (lo == 0) {
+        left = row[0] + insert;
+        next[0] = left;
+        i = 1;
     }
-    if (hi < n) next[hi + 1] = Unreachable;
-    const int budget = depth + 1 < SureDepth ? std::min(walk.Budget, walk.SureBudget) : walk.Budget;
+    int to = std::min(hi + 1, n);
+    if (!swaps) {
+        if (lo > 0) row[lo - 1] = Unreachable;
+        if (hi < n) row[hi + 1] = Unreachable;
+        for (; i <= to; ++i) {
+            left = std::min({row[i - 1] + sub[i - 1], row[i] + insert, left + drop[i - 1]});
+            next[i] = left;
+        }
+    } else {
+        const int* before = walk.Rows[depth - 1].data();
+        const int beforeLo = walk.Lo[depth - 1];
+        const int beforeHi = walk.Hi[depth - 1];
+        if (beforeLo <= beforeHi) {
+            i = std::max(1, std::min(i, beforeLo + 2));
+            to = std::max(to, std::min(beforeHi + 2, n));
+        }
+        for (; i <= to; ++i) {
+            int cost = left + drop[i - 1];
+            if (i - 1 >= lo && i - 1 <= hi) cost = std::min(cost, row[i - 1] + sub[i - 1]);
+            if (i >= lo && i <= hi) cost = std::min(cost, row[i] + insert);
+            if (i >= 2 && q[i - 1] == prev && q[i - 2] == c && i - 2 >= beforeLo &&
+                i - 2 <= beforeHi)
+                cost = std::min(cost, before[i - 2] + SwapCost);
+            next[i] = cost;
+            left = cost;
+        }
+    }
+    for (; i <= n && left + drop[i - 1] <= budget; ++i) {
+        left += drop[i - 1];
+        next[i] = left;
+    }
+    // The cells in reach, and the best.
+    const int end = i;
+    int from = std::min(lo, end);
+    if (swaps && walk.Lo[depth - 1] <= walk.Hi[depth - 1])
+        from = std::max(0, std::min(from, walk.Lo[depth - 1] + 2));
+    while (from < end && next[from] > budget)
+        ++from;
+    int last = end - 1;
+    while (last >= from && next[last] > budget)
+        --last;
+    int best = Unreachable;
+    for (int k = from; k <= last; ++k)
+        best = std::min(best, next[k]);
+    const int rowBudget = depth + 1 < SureDepth ? std::min(budget, walk.SureBudget) : budget;
     // A swap of this letter with the next one reaches past this row.
-    for (std::size_t i = std::max<std::size_t>(2, lo + 1); i <= hi + 1 && i <= n && best > budget;
-         ++i) {
-        if (q[i - 1] == c) best = std::min(best, row[i - 2] + SwapCost);
+    for (int k = std::max(2, lo + 2); k <= std::min(n, hi + 2) && best > rowBudget; ++k) {
+        if (q[k - 1] == c) best = std::min(best, row[k - 2] + SwapCost);
     }
-    return best <= budget;
+    if (best > rowBudget) return false;
+    walk.Lo[depth + 1] = from <= last ? from : n + 1;
+    walk.Hi[depth + 1] = from <= last ? last : n;
+    return true;
+}
+
+bool TSuggester::LengthsInReach(const TWalk& walk, std::size_t depth, const TChild& child) const {
+    // The rest of the word and of an entry differ in length by letters
+    // left out (each at least the cheapest of the word's rest) or added
+    // (each at least a doubled letter).
+    const int n = static_cast<int>(walk.Word.size());
+    const int* least = walk.LeastDrop.data();
+    auto extra = [&](int i, int prefix) {
+        const int rest = n - i;
+        const int shortest = child.Shortest - prefix;
+        const int longest = child.Longest - prefix;
+        if (rest > longest) return (rest - longest) * least[i];
+        if (rest < shortest) return (shortest - rest) * DoubledCost;
+        return 0;
+    };
+    const int d = static_cast<int>(depth) + 1;
+    const int* row = walk.Rows[depth + 1].data();
+    for (int i = walk.Lo[depth + 1]; i <= walk.Hi[depth + 1]; ++i) {
+        if (row[i] + extra(i, d) <= walk.Budget) return true;
+    }
+    // A swap of this letter with the next one reaches past this row.
+    const auto* q = Bytes(walk.Word.c_str());
+    const int* parent = walk.Rows[depth].data();
+    const unsigned char c = FFold[child.Byte];
+    const int hi = std::min(n, walk.Hi[depth] + 2);
+    for (int i = std::max(2, walk.Lo[depth] + 2); i <= hi; ++i) {
+        if (q[i - 1] == c && parent[i - 2] + SwapCost + extra(i, d + 1) <= walk.Budget) return true;
+    }
+    return false;
+}
+
+void TSuggester::InReach(const TWalk& walk, std::size_t depth, TByteSet& out) const {
+    out = TByteSet();
+    // The first letter has costs of its own; the root is scored in full.
+    if (depth == 0) {
+        out.All = true;
+        return;
+    }
+    const int n = static_cast<int>(walk.Word.size());
+    const auto* q = Bytes(walk.Word.c_str());
+    const int* row = walk.Rows[depth].data();
+    const int lo = walk.Lo[depth];
+    const int hi = walk.Hi[depth];
+    const int budget = depth + 1 < SureDepth ? std::min(walk.Budget, walk.SureBudget) : walk.Budget;
+    int least = Unreachable;
+    for (int i = lo; i <= hi; ++i)
+        least = std::min(least, row[i]);
+    // Any letter added: every child.
+    if (least + LeftOutCost <= budget) {
+        out.All = true;
+        return;
+    }
+    const unsigned char prev = FFold[walk.Path[depth - 1]];
+    if (least + DoubledCost <= budget) out.Add(prev);
+    // A letter written for the word's i-th, or swapped with it.
+    for (int i = std::max(1, lo + 1); i <= std::min(n, hi + 1); ++i) {
+        const int left = budget - row[i - 1];
+        if (left < 0) continue;
+        if (left >= EditCost) {
+            out.All = true;
+            return;
+        }
+        for (const TNear& near : FNear[q[i - 1]]) {
+            if (near.Cost > left) break;
+            out.Add(near.Byte);
+        }
+    }
+    for (int i = std::max(2, lo + 2); i <= std::min(n, hi + 2); ++i) {
+        if (row[i - 2] + SwapCost <= budget) out.Add(q[i - 1]);
+    }
+    const int* before = walk.Rows[depth - 1].data();
+    const int beforeHi = std::min(n, walk.Hi[depth - 1] + 2);
+    for (int i = std::max(2, walk.Lo[depth - 1] + 2); i <= beforeHi; ++i) {
+        if (q[i - 1] == prev && before[i - 2] + SwapCost <= budget) out.Add(q[i - 2]);
+    }
+}
+
+void TSuggester::WalkEntries(TWalk& walk, int lo, int hi, std::size_t depth) const {
+    const std::size_t n = walk.Word.size();
+    // The rows of the entry before are good up to known; it left reach at
+    // the byte failed (none when it was scored to its end).
+    const std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::size_t known = depth;
+    std::size_t failed = none;
+    const unsigned char* prev = nullptr;
+    for (int k = lo; k < hi; ++k) {
+        const unsigned char* e = Bytes(FList.EntryText(k));
+        std::size_t common = depth;
+        if (prev) {
+            while (e[common] != 0 && e[common] == prev[common])
+                ++common;
+            // An equal entry counts once; one that shares the prefix that
+            // left reach is out of reach too.
+            if (e[common] == 0 && prev[common] == 0) continue;
+            if (failed != none && common > failed) continue;
+        }
+        std::size_t d = std::min(common, known);
+        failed = none;
+        for (; e[d] != 0; ++d) {
+            walk.Grow(d);
+            if (!Score(walk, d, e[d])) {
+                failed = d;
+                break;
+            }
+            walk.Path[d] = e[d];
+        }
+        known = d;
+        prev = e;
+        if (failed != none) continue;
+        if (walk.Lo[d] <= walk.Hi[d] && walk.Hi[d] == static_cast<int>(n) &&
+            walk.Rows[d][n] <= walk.Budget)
+            AddCandidate(walk, k, walk.Rows[d][n]);
+    }
 }
 
 void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint32_t fork) const {
+    if (fork == NoFork && hi - lo < ForkSize) {
+        WalkEntries(walk, lo, hi, depth);
+        return;
+    }
     const std::size_t n = walk.Word.size();
     auto at = [this, depth](int k) { return Bytes(FList.EntryText(k))[depth]; };
     // Entries that end here sort first; equal ones count once.
     if (lo < hi && at(lo) == 0) {
-        // The last cell is filled only when near the diagonal.
-        const bool near = n <= depth + static_cast<std::size_t>(walk.Budget / DoubledCost) &&
-                          depth <= n + static_cast<std::size_t>(walk.Budget / DoubledCost);
-        const int cost = near ? walk.Rows[depth][n] : Unreachable;
-        if (cost <= walk.Budget) AddCandidate(walk, lo, cost);
+        if (walk.Lo[depth] <= walk.Hi[depth] && walk.Hi[depth] == static_cast<int>(n) &&
+            walk.Rows[depth][n] <= walk.Budget)
+            AddCandidate(walk, lo, walk.Rows[depth][n]);
         lo = FirstWhere(lo, hi, [&](int k) { return at(k) != 0; });
     }
     if (lo >= hi) return;
-    if (walk.Rows.size() < depth + 2) walk.Rows.emplace_back(n + 1);
-    if (walk.Path.size() < depth + 1) walk.Path.push_back(0);
+    walk.Grow(depth);
 
     if (fork != NoFork) {
+        TByteSet inReach;
+        InReach(walk, depth, inReach);
         // Each child is scored first; only those in reach are walked.
         const TChild* children = FForkChildren.data() + FForks[fork].First;
         const std::size_t count = FForks[fork].Count;
         for (std::size_t k = 0; k < count; ++k) {
             const unsigned char byte = children[k].Byte;
-            if (!Score(walk, depth, byte)) continue;
+            if (!inReach.Has(FFold[byte]) || !Score(walk, depth, byte) ||
+                !LengthsInReach(walk, depth, children[k]))
+                continue;
             const int end = k + 1 < count ? static_cast<int>(children[k + 1].Start) : hi;
             walk.Path[depth] = byte;
             Walk(walk, static_cast<int>(children[k].Start), end, depth + 1, children[k].Fork);
@@ -476,10 +703,16 @@ bool TSuggester::PrepareSome(int entries) {
             close(d, k);
         std::size_t d = common;
         for (; e[d] != 0; ++d) {
-            open[d].Children.push_back({static_cast<std::uint32_t>(k), NoFork, e[d]});
+            open[d].Children.push_back({static_cast<std::uint32_t>(k), NoFork, e[d], 255, 0});
             if (open.size() < d + 2) open.emplace_back();
             open[d + 1].Start = k;
             open[d + 1].Children.clear();
+        }
+        const auto length = static_cast<std::uint8_t>(std::min<std::size_t>(d, 255));
+        for (std::size_t up = 0; up < d; ++up) {
+            TChild& child = open[up].Children.back();
+            child.Shortest = std::min(child.Shortest, length);
+            child.Longest = std::max(child.Longest, length);
         }
         depth = d;
         prev = e;
@@ -529,8 +762,11 @@ void TSuggester::WordAdded(int index, const std::string& word) {
         const auto last = first + node.Count;
         const auto child =
             std::find_if(first, last, [byte](const TChild& c) { return c.Byte == byte; });
+        const auto length = static_cast<std::uint8_t>(std::min<std::size_t>(word.size(), 255));
         if (child != last) {
             child->Start = std::min(child->Start, at);
+            child->Shortest = std::min(child->Shortest, length);
+            child->Longest = std::max(child->Longest, length);
             fork = child->Fork;
             continue;
         }
@@ -538,7 +774,7 @@ void TSuggester::WordAdded(int index, const std::string& word) {
         children.insert(
             std::find_if(children.begin(), children.end(),
                          [&](const TChild& c) { return weight[c.Byte] > weight[byte]; }),
-            TChild{at, NoFork, byte});
+            TChild{at, NoFork, byte, length, length});
         node.First = static_cast<std::uint32_t>(FForkChildren.size());
         node.Count = static_cast<std::uint32_t>(children.size());
         FForkChildren.insert(FForkChildren.end(), children.begin(), children.end());
@@ -557,23 +793,30 @@ void TSuggester::WordDeleted(int index) {
 }
 
 void TSuggester::AddCandidate(TWalk& walk, int index, int cost) const {
-    walk.Found.push_back({cost, index, {}});
-    // Enough words this good: tighten the budget to the last one kept.
-    if (walk.Found.size() < walk.Keep * 2) return;
-    std::stable_sort(walk.Found.begin(), walk.Found.end(),
-                     [](const TCandidate& a, const TCandidate& b) { return a.Cost < b.Cost; });
-    const int worst = walk.Found[walk.Keep - 1].Cost;
-    std::size_t keep = walk.Keep;
-    while (keep < walk.Found.size() && walk.Found[keep].Cost <= worst)
-        ++keep;
-    // Many ties: keep the first ones and look only for better words.
-    if (keep >= walk.Keep * 4) {
-        keep = walk.Keep * 2;
-        walk.Budget = worst - 1;
-    } else {
-        walk.Budget = worst;
+    for (TWalk::TSet& set : walk.Sets) {
+        if (!set.On || cost > set.Budget) continue;
+        set.Found.push_back({cost, index, {}});
+        // Enough words this good: tighten the budget to the last one kept.
+        if (set.Found.size() < walk.Keep * 2) continue;
+        std::stable_sort(set.Found.begin(), set.Found.end(),
+                         [](const TCandidate& a, const TCandidate& b) { return a.Cost < b.Cost; });
+        const int worst = set.Found[walk.Keep - 1].Cost;
+        std::size_t keep = walk.Keep;
+        while (keep < set.Found.size() && set.Found[keep].Cost <= worst)
+            ++keep;
+        // Many ties: keep the first ones and look only for better words.
+        if (keep >= walk.Keep * 4) {
+            keep = walk.Keep * 2;
+            set.Budget = worst - 1;
+        } else {
+            set.Budget = worst;
+        }
+        set.Found.resize(keep);
     }
-    walk.Found.resize(keep);
+    // Enough words one edit away: those two away are not wanted.
+    if (walk.Sets[0].Found.size() >= walk.Keep) walk.Sets[1].On = false;
+    walk.Budget =
+        walk.Sets[1].On ? std::max(walk.Sets[0].Budget, walk.Sets[1].Budget) : walk.Sets[0].Budget;
 }
 
 void TSuggester::AddSplits(const std::string& lower, std::vector<TCandidate>& out) const {

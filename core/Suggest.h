@@ -62,11 +62,15 @@ private:
         std::string Text;
     };
     // A child of a large trie node: the index of its first entry, its own
-    // node when that is large too, and its byte.
+    // node when that is large too, its byte, and the lengths of its shortest
+    // and longest entries (at most 255; after a deletion they may be wider
+    // than the entries left).
     struct TChild {
         std::uint32_t Start;
         std::uint32_t Fork;
         unsigned char Byte;
+        std::uint8_t Shortest;
+        std::uint8_t Longest;
     };
     // A trie node with many entries below it: its children, in collation
     // order, are FForkChildren[First, First + Count). A child ends where the
@@ -76,6 +80,13 @@ private:
         std::uint32_t Count;
     };
     struct TWalk;
+    // A set of folded bytes.
+    struct TByteSet {
+        bool All = false;
+        std::array<std::uint64_t, 4> Bits{};
+        void Add(unsigned char b) { Bits[b >> 6] |= std::uint64_t{1} << (b & 63); }
+        bool Has(unsigned char b) const { return All || (Bits[b >> 6] >> (b & 63) & 1) != 0; }
+    };
     // A node of the trie that the pass has entered and not yet left.
     struct TOpen {
         int Start = 0;
@@ -92,9 +103,18 @@ private:
 
     void DropForks();
     template <class TPred> int FirstWhere(int lo, int hi, TPred pred) const;
+    // The folded bytes that can extend the prefix and stay in reach: a
+    // cheap test that spares scoring the other children of a node.
+    void InReach(const TWalk& walk, std::size_t depth, TByteSet& out) const;
     // Computes the row of the prefix extended by byte; whether it is in reach.
     bool Score(TWalk& walk, std::size_t depth, unsigned char byte) const;
+    // Whether entries of the child's lengths can still end in reach, its
+    // row scored.
+    bool LengthsInReach(const TWalk& walk, std::size_t depth, const TChild& child) const;
     void Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint32_t fork) const;
+    // The walk below a small node: its entries one by one, each scored from
+    // where it parts from the one before.
+    void WalkEntries(TWalk& walk, int lo, int hi, std::size_t depth) const;
     void AddCandidate(TWalk& walk, int index, int cost) const;
     void AddSplits(const std::string& lower, std::vector<TCandidate>& out) const;
     // A key of how a folded word sounds: one class a consonant sound, vowels
@@ -109,6 +129,13 @@ private:
     // Each byte's letter without its marks, and its sound class.
     std::array<char32_t, 256> FBase{};
     std::array<char, 256> FSound{};
+    // For each folded byte, the bytes that cost less than an edit to write
+    // for it, cheapest first.
+    struct TNear {
+        unsigned char Byte;
+        std::uint8_t Cost;
+    };
+    std::array<std::vector<TNear>, 256> FNear;
     // The large nodes of the trie, the root last, once the pass is done.
     std::vector<TFork> FForks;
     std::uint32_t FRoot = 0xFFFFFFFFu;

@@ -204,6 +204,60 @@ TEST_F(SuggestTest, FollowsRandomChangesLikeAFreshSuggester) {
     }
 }
 
+// The trie's large nodes let the walk skip children by their letters and
+// their entries' lengths; what it finds must be what a walk of the list
+// itself finds (a suggester before its pass). Misspellings of a random list,
+// one to three edits each, and a word long enough to need a slower row.
+TEST_F(SuggestTest, LargeNodesSkipNothingInReach) {
+    std::mt19937 random(11);
+    const std::string letters = "abceilnorstu";
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    std::vector<std::string> words;
+    std::string text;
+    for (int k = 0; k < 3000; ++k) {
+        std::string word;
+        const std::size_t length = 2 + pick(10);
+        for (std::size_t j = 0; j < length; ++j)
+            word += letters[pick(letters.size())];
+        if (k % 5 == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+        words.push_back(word);
+        text += word + "\r\n";
+    }
+    const std::string longWord(70, 'a');
+    text += longWord + "ble\r\n" + longWord + "bel\r\n";
+    TLangWordList& list = Open("English", "en.dic", text);
+    TSuggester prepared(list);
+    prepared.Prepare();
+    std::vector<std::string> probes = {longWord + "lbe", longWord + "bl", "a" + longWord + "bbel"};
+    for (int k = 0; k < 300; ++k) {
+        std::string probe = words[pick(words.size())];
+        for (std::size_t edits = 1 + pick(3); edits > 0 && !probe.empty(); --edits) {
+            const std::size_t at = pick(probe.size());
+            const char letter = letters[pick(letters.size())];
+            switch (pick(4)) {
+            case 0:
+                probe.erase(at, 1);
+                break;
+            case 1:
+                probe.insert(at, 1, letter);
+                break;
+            case 2:
+                probe[at] = letter;
+                break;
+            default:
+                if (at + 1 < probe.size()) std::swap(probe[at], probe[at + 1]);
+            }
+        }
+        probes.push_back(probe);
+    }
+    for (const std::string& probe : probes) {
+        list.Observer = nullptr;
+        TSuggester walking(list);
+        EXPECT_EQ(Join(walking.Suggest(probe)), Join(prepared.Suggest(probe))) << probe;
+    }
+    list.Observer = &prepared;
+}
+
 // A pass done in slices starts again after a word is added or deleted
 // between them; a suggestion asked for before it ends walks the list
 // without it and then finishes it, with the same results either way.
