@@ -119,18 +119,19 @@ bool CurrentSource(const std::string& dicFile, const TDictionarySource& expected
     return ok;
 }
 
-// The largest of n offsets (0 for none).
-// Kept out of line: inlined into the caller, the loop stays scalar.
-[[gnu::noinline]] std::uint32_t Largest(const std::uint32_t* v, std::size_t n) {
-    std::uint32_t largest = 0;
+// Whether all n offsets lie below limit. Without branches or a chain of
+// maxima, so that it runs a vector at a time; kept out of line, since
+// inlined into the caller the loop stays scalar.
+[[gnu::noinline]] bool EntriesWithin(const std::uint32_t* entries, std::size_t n,
+                                     std::uint32_t limit) {
+    std::uint32_t outside = 0;
     for (std::size_t i = 0; i < n; ++i)
-        largest = v[i] > largest ? v[i] : largest;
-    return largest;
+        outside |= entries[i] >= limit ? 1 : 0;
+    return outside == 0;
 }
 
 // Counts the used slots among n; false when one points at or past limit.
-// Without branches, so that it runs a vector at a time (out of line, as
-// Largest).
+// Without branches and out of line, as EntriesWithin.
 [[gnu::noinline]] bool SlotsWithin(const std::uint32_t* slots, std::size_t n, std::uint32_t low,
                                    std::uint32_t limit, std::size_t& used) {
     std::uint32_t count = 0;
@@ -179,7 +180,7 @@ bool SoundBody(const unsigned char* body, std::size_t size, std::uint64_t checks
         sum.Update(from, static_cast<std::size_t>(to - from));
         std::size_t n;
         const std::uint32_t* e = part(from, to, entries, list.EntryCount, n);
-        if (n > 0 && Largest(e, n) >= limit) return false;
+        if (!EntriesWithin(e, n, limit)) return false;
         const std::uint32_t* s = part(from, to, slots, list.SlotCount, n);
         if (!SlotsWithin(s, n, low, limit, used)) return false;
     }
