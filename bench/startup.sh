@@ -80,6 +80,13 @@ for language in $languages; do
   echo "SET UTF-8" >"$lw/list.aff"
   "$stage/lexora-check" -d "$language" </dev/null >/dev/null # makes the cache
   cache_files=("$XDG_CACHE_HOME"/lexora/*)
+  # Every tool's files as a read from the disk leaves them in the page cache
+  # (a copy the build or a peer's tool wrote sits in small pages, which read
+  # slower): evicted once, then read by one untimed run of each tool.
+  evict "$dic" "${cache_files[@]}" "$lw/list.rws" "$lw/list.dic" "$lw/list.aff"
+  "$stage/lexora-check" -d "$language" </dev/null >/dev/null 2>&1 || true
+  aspell --lang="$lang" "${aspell_data[@]}" --encoding=utf-8 --master="$lw/list.rws" --home-dir="$lw" list </dev/null >/dev/null 2>&1 || true
+  hunspell -d "$lw/list" -l </dev/null >/dev/null 2>&1 || true
 
   echo "$language: $(wc -l <"$lw/words.txt") words"
   printf '%-9s %-5s %17s %17s %17s %11s %11s\n' input cache lexora-check "aspell list" "hunspell -l" "x aspell" "x hunspell"

@@ -72,20 +72,30 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 TCodePage::TCodePage(int codePage) : FNumber(codePage) {
     FDecode = TableOf(codePage)->Decode;
+    std::array<unsigned char, 256> unknown;
+    unknown.fill('?');
+    FBlocks.push_back(unknown);
+    auto set = [&](char32_t c, int b) {
+        std::uint16_t& block = FBlockOf[c >> 8];
+        if (block == 0) {
+            block = static_cast<std::uint16_t>(FBlocks.size());
+            FBlocks.push_back(unknown);
+        }
+        FBlocks[block][c & 0xFF] = static_cast<unsigned char>(b);
+    };
     // The lowest byte of a character wins.
-    FEncodeBmp.fill('?');
     for (int b = 255; b >= 0; --b) {
         const char32_t c = FDecode[b];
         if (c == 0xFFFD) continue;
         if (c < 0x10000)
-            FEncodeBmp[c] = static_cast<unsigned char>(b);
+            set(c, b);
         else
             FEncode[c] = static_cast<unsigned char>(b);
     }
     FAsciiSame = true;
     for (int b = 0; b < 0x80; ++b) {
         // An ASCII character that is its own byte encodes to it.
-        if (FDecode[b] == static_cast<char32_t>(b)) FEncodeBmp[b] = static_cast<unsigned char>(b);
+        if (FDecode[b] == static_cast<char32_t>(b)) set(static_cast<char32_t>(b), b);
         FAsciiSame = FAsciiSame && FDecode[b] == static_cast<char32_t>(b);
     }
 }
@@ -101,7 +111,7 @@ const TCodePage& TCodePage::Get(int codePage) {
 }
 
 char TCodePage::Encode(char32_t c) const {
-    if (c < 0x10000) return static_cast<char>(FEncodeBmp[c]);
+    if (c < 0x10000) return static_cast<char>(EncodeBmp(c));
     auto it = FEncode.find(c);
     return it == FEncode.end() ? '?' : static_cast<char>(it->second);
 }
@@ -140,14 +150,14 @@ std::size_t TCodePage::FromUtf8(std::string_view utf8, char* out) const {
         }
         unsigned char b = in[i];
         if (b < 0x80) {
-            *o++ = static_cast<char>(FEncodeBmp[b]);
+            *o++ = static_cast<char>(EncodeBmp(b));
             ++i;
             continue;
         }
         // Two bytes, the common case beyond ASCII (never an overlong form
         // from a lead byte of 0xC2 or more).
         if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
-            *o++ = static_cast<char>(FEncodeBmp[(b & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu)]);
+            *o++ = static_cast<char>(EncodeBmp((b & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu)));
             i += 2;
             continue;
         }

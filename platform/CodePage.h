@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // The Windows code page of a font character set (204 -> 1251, 0 and 1 -> 1252, ...).
 int CodePageOfCharSet(std::uint8_t charSet);
@@ -37,10 +38,15 @@ private:
 
     int FNumber;
     std::array<char32_t, 256> FDecode{};
-    // Encoding of every character of the Basic Multilingual Plane (a direct
-    // table, so converting a text does no hash lookup per character); those
-    // beyond it, if a code page had any, in the map.
-    std::array<unsigned char, 0x10000> FEncodeBmp{};
+    // Encoding of a character of the Basic Multilingual Plane: two table
+    // lookups, no hash per character. The plane in blocks of 256; only the
+    // blocks the code page uses have a table of their own, the others share
+    // the first, all '?' (a whole-plane table would be 64 KiB of fresh
+    // pages at every start).
+    unsigned char EncodeBmp(char32_t c) const { return FBlocks[FBlockOf[c >> 8]][c & 0xFF]; }
+    std::array<std::uint16_t, 256> FBlockOf{};
+    std::vector<std::array<unsigned char, 256>> FBlocks;
+    // Those beyond the plane, if a code page had any.
     std::unordered_map<char32_t, unsigned char> FEncode;
     // Bytes below 0x80 decode to themselves, so ASCII runs are copied as they are.
     bool FAsciiSame = false;
