@@ -28,6 +28,13 @@ trap 'rm -rf "$folder"' EXIT
 export LEXORA_BENCH_FOLDER=$folder/program
 run start Bulgarian >/dev/null
 run start OneWord >/dev/null
+# The dictionary and the caches as a read from the disk leaves them in the
+# page cache (the folder's copy sits in small pages, which read slower).
+for f in "$folder"/program/*.dic "$folder"/program/cache/*; do
+  dd if="$f" iflag=nocache count=0 status=none 2>/dev/null || true
+done
+run start Bulgarian >/dev/null
+run start OneWord >/dev/null
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 : >"$folder/Bulgarian"
 : >"$folder/OneWord"
