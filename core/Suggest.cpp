@@ -202,12 +202,15 @@ struct TSuggester::TWalk {
     }
     // Room for the row after depth.
     void Grow(std::size_t depth) {
-        while (Rows.size() < depth + 2) {
+        if (Rows.size() < depth + 2) GrowTo(depth + 2);
+    }
+    void GrowTo(std::size_t rows) {
+        while (Rows.size() < rows) {
             Rows.emplace_back(Word.size() + 2, Unreachable);
             Lo.push_back(1);
             Hi.push_back(0);
         }
-        if (Path.size() < depth + 1) Path.resize(depth + 1);
+        Path.resize(rows - 1);
     }
 };
 
@@ -286,7 +289,9 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
         walk.SwapFrom[q[i - 2]] |= std::uint64_t{1} << i;
         walk.SwapAfter[q[i - 1]] |= std::uint64_t{1} << i;
     }
-    walk.Grow(0);
+    // Rows for entries a little longer than the word; longer ones are out
+    // of reach, each letter added costing at least a doubled letter.
+    walk.GrowTo(n + ThreeEdits / DoubledCost + 2);
     // A walk gathering words within the budgets of the sets that are on.
     const int count = FList.GetCount();
     const std::uint32_t root = FForksBuilt ? FRoot : NoFork;
@@ -457,6 +462,7 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
         next[0] = left;
         i = 1;
     }
+    int best = left;
     int to = std::min(hi + 1, n);
     if (!swaps) {
         if (lo > 0) row[lo - 1] = Unreachable;
@@ -464,6 +470,7 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
         for (; i <= to; ++i) {
             left = std::min({row[i - 1] + sub[i - 1], row[i] + insert, left + drop[i - 1]});
             next[i] = left;
+            best = std::min(best, left);
         }
     } else {
         const int* before = walk.Rows[depth - 1].data();
@@ -482,33 +489,37 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
                 cost = std::min(cost, before[i - 2] + SwapCost);
             next[i] = cost;
             left = cost;
+            best = std::min(best, cost);
         }
     }
+    const int rowBudget = depth + 1 < SureDepth ? std::min(budget, walk.SureBudget) : budget;
+    // A swap of this letter with the next one reaches past this row.
+    if (best > rowBudget && (!walk.ShortEnough || walk.SwapAfter[c] != 0)) {
+        for (int k = std::max(2, lo + 2); k <= std::min(n, hi + 2); ++k) {
+            if (q[k - 1] == c) best = std::min(best, row[k - 2] + SwapCost);
+        }
+    }
+    if (best > rowBudget) return false;
+    // Letters left out after the last cell, and the cells in reach.
     for (; i <= n && left + drop[i - 1] <= budget; ++i) {
         left += drop[i - 1];
         next[i] = left;
     }
-    // The cells in reach, and the best.
     const int end = i;
-    int from = std::min(lo, end);
+    int first = std::min(lo, end);
     if (swaps && walk.Lo[depth - 1] <= walk.Hi[depth - 1])
-        from = std::max(0, std::min(from, walk.Lo[depth - 1] + 2));
-    while (from < end && next[from] > budget)
-        ++from;
+        first = std::max(0, std::min(first, walk.Lo[depth - 1] + 2));
+    while (first < end && next[first] > budget)
+        ++first;
     int last = end - 1;
-    while (last >= from && next[last] > budget)
+    while (last >= first && next[last] > budget)
         --last;
-    int best = Unreachable;
-    for (int k = from; k <= last; ++k)
-        best = std::min(best, next[k]);
-    const int rowBudget = depth + 1 < SureDepth ? std::min(budget, walk.SureBudget) : budget;
-    // A swap of this letter with the next one reaches past this row.
-    for (int k = std::max(2, lo + 2); k <= std::min(n, hi + 2) && best > rowBudget; ++k) {
-        if (q[k - 1] == c) best = std::min(best, row[k - 2] + SwapCost);
+    if (first > last) {
+        first = n + 1;
+        last = n;
     }
-    if (best > rowBudget) return false;
-    walk.Lo[depth + 1] = from <= last ? from : n + 1;
-    walk.Hi[depth + 1] = from <= last ? last : n;
+    walk.Lo[depth + 1] = first;
+    walk.Hi[depth + 1] = last;
     return true;
 }
 
@@ -600,12 +611,12 @@ void TSuggester::WalkEntries(TWalk& walk, int lo, int hi, std::size_t depth) con
         const unsigned char* e = Bytes(FList.EntryText(k));
         std::size_t common = depth;
         if (prev) {
-            while (e[common] != 0 && e[common] == prev[common])
+            // One that shares the prefix that left reach is out of reach
+            // too; an equal entry counts once.
+            const std::size_t limit = failed != none ? failed + 1 : none;
+            while (common < limit && e[common] != 0 && e[common] == prev[common])
                 ++common;
-            // An equal entry counts once; one that shares the prefix that
-            // left reach is out of reach too.
-            if (e[common] == 0 && prev[common] == 0) continue;
-            if (failed != none && common > failed) continue;
+            if (common == limit || (e[common] == 0 && prev[common] == 0)) continue;
         }
         std::size_t d = std::min(common, known);
         failed = none;
