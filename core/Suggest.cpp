@@ -40,6 +40,15 @@ const std::size_t SureDepth = 4;
 const int ThreeEdits = 30;
 const int SureInThirdPass = 20;
 const std::size_t ThirdPassWord = 7;
+// Entries that sound like the word are scored up to four edits, with any
+// first letters ("pheromone" for "feromone"). When the walk found fewer
+// than a top five, so are those whose sound code has a sound more or less,
+// up to three edits and with the walk's rule for the first letters. A code
+// shared by more entries than MaxSoundAlikes says too little to score them
+// all.
+const int SoundAlikeBudget = 40;
+const std::size_t NearSoundsBelow = 5;
+const std::size_t MaxSoundAlikes = 200;
 // Longer words get no suggestions: no dictionary entry is that long.
 const std::size_t LongestWord = 100;
 // A node of the trie with this many entries below it keeps a list of its
@@ -200,6 +209,23 @@ struct TSuggester::TWalk {
         }
         return out;
     }
+    // Sets the budgets of the sets (far 0: the second is off) and the first
+    // row, with its cells in reach (a walk before may have marked the
+    // others out of reach).
+    void Start(int near, int far) {
+        Sets[0] = {true, near, {}};
+        Sets[1] = {far > 0, far, {}};
+        Budget = std::max(near, far);
+        const std::size_t n = Word.size();
+        std::vector<int>& first = Rows[0];
+        first[0] = 0;
+        for (std::size_t i = 1; i <= n; ++i)
+            first[i] = first[i - 1] + DropCost[i - 1];
+        Lo[0] = 0;
+        Hi[0] = 0;
+        while (Hi[0] < static_cast<int>(n) && first[Hi[0] + 1] <= Budget)
+            ++Hi[0];
+    }
     // Room for the row after depth.
     void Grow(std::size_t depth) {
         if (Rows.size() < depth + 2) GrowTo(depth + 2);
@@ -214,7 +240,7 @@ struct TSuggester::TWalk {
     }
 };
 
-TSuggester::TSuggester(TLangWordList& list) : FList(list) {
+TSuggester::TSuggester(TLangWordList& list) : FList(list), FSounds(list, FBase, FSound) {
     FList.Observer = this;
     const TLanguage& lang = list.Lang;
     const TCodePage& codePage = TCodePage::ForCharSet(lang.CharSet);
@@ -261,7 +287,7 @@ std::size_t TSuggester::MemoryBytes() const {
     for (const std::vector<TNear>& bytes : FNear)
         near += bytes.capacity() * sizeof(TNear);
     return sizeof(*this) + near + FForks.capacity() * sizeof(TFork) +
-           FForkChildren.capacity() * sizeof(TChild);
+           FForkChildren.capacity() * sizeof(TChild) + FSounds.MemoryBytes();
 }
 
 void TSuggester::Prepare() {
@@ -296,19 +322,7 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     const int count = FList.GetCount();
     const std::uint32_t root = FForksBuilt ? FRoot : NoFork;
     auto walkList = [&](int near, int far) {
-        walk.Sets[0] = {true, near, {}};
-        walk.Sets[1] = {far > 0, far, {}};
-        walk.Budget = std::max(near, far);
-        // The first row, and its cells in reach (a walk before may have
-        // marked the others out of reach).
-        std::vector<int>& first = walk.Rows[0];
-        first[0] = 0;
-        for (std::size_t i = 1; i <= n; ++i)
-            first[i] = first[i - 1] + walk.DropCost[i - 1];
-        walk.Lo[0] = 0;
-        walk.Hi[0] = 0;
-        while (walk.Hi[0] < static_cast<int>(n) && first[walk.Hi[0] + 1] <= walk.Budget)
-            ++walk.Hi[0];
+        walk.Start(near, far);
         Walk(walk, 0, count, 0, root);
     };
     // Words one edit away when there are enough of them, else those two
@@ -324,7 +338,8 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     AddSplits(walk.Word, walk.Found);
     // A pass not yet done goes on by a slice, so that it ends even when
     // nobody drives it (after the list is read again, say).
-    if (!FForksBuilt) PrepareSome(SuggestSlice);
+    if (!FForksBuilt || !FSounds.Built()) PrepareSome(SuggestSlice);
+    AddSoundAlikes(walk);
 
     // Ties go to the entry in the word's own case, then to the one sharing
     // more letter pairs with the word, then to the one nearer in length.
@@ -391,23 +406,7 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
 }
 
 std::string TSuggester::SoundCode(const std::string& folded) const {
-    std::string code;
-    char last = 0;
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-        const char32_t letter = FBase[static_cast<unsigned char>(folded[i])];
-        const char32_t next =
-            i + 1 < folded.size() ? FBase[static_cast<unsigned char>(folded[i + 1])] : 0;
-        char sound = FSound[static_cast<unsigned char>(folded[i])];
-        if (letter == U'c' && (next == U'e' || next == U'i' || next == U'y')) sound = 's';
-        if (letter == U'p' && next == U'h') {
-            sound = 'f';
-            ++i;
-        }
-        if (i == 0 && sound == 0) sound = 'a';
-        if (sound != 0 && sound != last) code += sound;
-        last = sound;
-    }
-    return code;
+    return FSounds.Code(folded.c_str());
 }
 
 template <class TPred> int TSuggester::FirstWhere(int lo, int hi, TPred pred) const {
@@ -683,7 +682,7 @@ void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint3
 }
 
 bool TSuggester::PrepareSome(int entries) {
-    if (FForksBuilt) return true;
+    if (FForksBuilt) return FSounds.BuildSome(entries);
     if (!FBuild) {
         FBuild = std::make_unique<TBuild>();
         FBuild->Open.resize(1);
@@ -739,7 +738,7 @@ bool TSuggester::PrepareSome(int entries) {
     FRoot = FForks.empty() ? NoFork : static_cast<std::uint32_t>(FForks.size() - 1);
     FForksBuilt = true;
     FBuild.reset();
-    return true;
+    return FSounds.BuildSome(entries);
 }
 
 void TSuggester::DropForks() {
@@ -753,9 +752,11 @@ void TSuggester::DropForks() {
 void TSuggester::ListReloaded() {
     // The forks index the old entries.
     DropForks();
+    FSounds.Restart();
 }
 
 void TSuggester::WordAdded(int index, const std::string& word) {
+    FSounds.Added(index, word.c_str());
     // A pass half done has read entries that have moved: it starts again.
     if (FBuild) DropForks();
     const auto at = static_cast<std::uint32_t>(index);
@@ -794,6 +795,7 @@ void TSuggester::WordAdded(int index, const std::string& word) {
 }
 
 void TSuggester::WordDeleted(int index) {
+    FSounds.Deleted(index);
     if (FBuild) DropForks();
     // A child left empty starts where its next sibling does, and stays
     // there, which is where a word added to it again goes.
@@ -838,4 +840,29 @@ void TSuggester::AddSplits(const std::string& lower, std::vector<TCandidate>& ou
         if (!FList.Contains(left) || !FList.Contains(right)) continue;
         out.push_back({SplitCost, -1, left + " " + right});
     }
+}
+
+void TSuggester::AddSoundAlikes(TWalk& walk) const {
+    const std::string code = SoundCode(walk.Word);
+    const std::vector<int> same = FSounds.Find(code);
+    const std::vector<int> near =
+        walk.Found.size() < NearSoundsBelow ? FSounds.FindNear(code) : std::vector<int>();
+    // Scored on their own, so that the walk's budget, tightened to its own
+    // words, does not keep them out.
+    auto score = [&](const std::vector<int>& hits, int budget, int sureBudget) {
+        if (hits.empty() || hits.size() > MaxSoundAlikes) return;
+        walk.SureBudget = sureBudget;
+        walk.Start(budget, 0);
+        for (const int index : hits) {
+            // A twin of an entry counts once, as in the walk.
+            if (index > 0 && std::strcmp(FList.EntryText(index - 1), FList.EntryText(index)) == 0)
+                continue;
+            if (std::none_of(walk.Found.begin(), walk.Found.end(),
+                             [index](const TCandidate& c) { return c.Index == index; }))
+                Walk(walk, index, index + 1, 0, NoFork);
+        }
+        walk.Found.insert(walk.Found.end(), walk.Sets[0].Found.begin(), walk.Sets[0].Found.end());
+    };
+    score(same, SoundAlikeBudget, SoundAlikeBudget);
+    score(near, ThreeEdits, OneEdit + FirstLetterCost);
 }

@@ -8,23 +8,28 @@
 #include <vector>
 
 #include "core/LangUnit.h"
+#include "core/SoundIndex.h"
 
 // Ranked corrections for a word that a word list lacks.
 //
 // The list is sorted, so the entries that share a prefix lie together: the
 // suggester walks it as a trie, computing one row of a weighted edit
 // distance per prefix and leaving every prefix that is already too far from
-// the word. Besides its letter tables it keeps only the children of the
-// trie's large nodes, listed by one pass over the list and kept in step
-// with every word added or deleted; until that pass is done the children
-// are found in the list itself, slower but with the same result.
+// the word. Besides its letter tables it keeps the children of the trie's
+// large nodes and the entries grouped by sound code (TSoundIndex), both
+// made by passes over the list and kept in step with every word added or
+// deleted. Until the first is done the children are found in the list
+// itself, slower but with the same result; until the second is done the
+// far sound-alikes below are missing.
 //
 // Costs are in tenths of an edit: a letter left out, added, changed or two
 // letters swapped cost about ten each, less when the change is a doubled or
 // undoubled letter, a vowel for a vowel, a sound-alike or a missing accent,
 // more at the first letter; a tenth more for each difference of the words'
 // sound codes. Suggestions are at most two edits away (three for a long word
-// that nothing nearer matches), or the word split in two known words
+// that nothing nearer matches), or four for an entry of the same sound code
+// ("beaurocracy" -> "bureaucracy") or, when the walk finds few words, of a
+// code with one sound more or less; or the word split in two known words
 // ("alot" -> "a lot"), which ranks after the words one edit away.
 //
 // The word's case pattern is kept (Capitalised or UPPER), but only where
@@ -117,6 +122,8 @@ private:
     void WalkEntries(TWalk& walk, int lo, int hi, std::size_t depth) const;
     void AddCandidate(TWalk& walk, int index, int cost) const;
     void AddSplits(const std::string& lower, std::vector<TCandidate>& out) const;
+    // Entries that sound like the word, scored as the walk scores, further out.
+    void AddSoundAlikes(TWalk& walk) const;
     // A key of how a folded word sounds: one class a consonant sound, vowels
     // left out but the first.
     std::string SoundCode(const std::string& folded) const;
@@ -142,4 +149,5 @@ private:
     std::vector<TChild> FForkChildren;
     bool FForksBuilt = false;
     std::unique_ptr<TBuild> FBuild;
+    TSoundIndex FSounds;
 };

@@ -143,6 +143,49 @@ INSTANTIATE_TEST_SUITE_P(
                       TSuggestCase{"ThreeEditsForALongWord", "maintainence", "maintenance"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Spellings four edits or more from their word, beyond the walk, that
+// sound like it: found by the word's sound code, the same or with one
+// sound more or less, among lures that are nearer in letters.
+class SuggestSoundAlikeTest : public SuggestTest,
+                              public ::testing::WithParamInterface<TSuggestCase> {};
+
+TEST_P(SuggestSoundAlikeTest, FarSpellingThatSoundsAlike) {
+    TLangWordList& list =
+        Open("English", "en.dic",
+             std::string("bureaucracy\r\nbureaucrat\r\npheromone\r\nforegone\r\nferment\r\n"
+                         "governor\r\nsouvenir\r\ngoner\r\nrestaurant\r\nrestraint\r\n"
+                         "phonetic\r\nfanatic\r\n") +
+                 Filler());
+    TSuggester suggester(list);
+    suggester.Prepare();
+    const std::vector<std::string> got = suggester.Suggest(GetParam().Word);
+    const auto found = std::find(got.begin(), got.end(), GetParam().First);
+    EXPECT_TRUE(found != got.end() && found - got.begin() < 2) << Join(got);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, SuggestSoundAlikeTest,
+    ::testing::Values(TSuggestCase{"SameCode", "beaurocracy", "bureaucracy"},
+                      TSuggestCase{"SameCodeOtherFirstLetters", "feromone", "pheromone"},
+                      TSuggestCase{"SameCodeBesideANearerWord", "fonetic", "phonetic"},
+                      TSuggestCase{"OneSoundMore", "gouvener", "governor"},
+                      TSuggestCase{"VowelsMixedUp", "resteraunt", "restaurant"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SuggestTest, SoundAlikesAddedAndDeletedCountAtOnce) {
+    TLangWordList& list = Open("English", "en.dic", EnglishWords + Filler());
+    TSuggester suggester(list);
+    suggester.Prepare();
+    EXPECT_EQ("", Join(suggester.Suggest("beaurocracy")));
+    list.Add("bureaucracy");
+    list.Add("Bureaucrats");
+    EXPECT_EQ("bureaucracy", Join(suggester.Suggest("beaurocracy")));
+    EXPECT_EQ("Bureaucrats", Join(suggester.Suggest("beaurocrats")));
+    list.Delete(list.Find("bureaucracy"));
+    EXPECT_EQ("", Join(suggester.Suggest("beaurocracy")));
+    EXPECT_EQ("Bureaucrats", Join(suggester.Suggest("beaurocrats")));
+}
+
 TEST_F(SuggestTest, NothingForTheEmptyWordOrAFarOne) {
     TSuggester suggester(Open("English", "en.dic", EnglishWords + Filler()));
     EXPECT_EQ("", Join(suggester.Suggest("")));
@@ -196,8 +239,8 @@ TEST_F(SuggestTest, FollowsRandomChangesLikeAFreshSuggester) {
         list.Observer = nullptr;
         TSuggester fresh(list);
         fresh.Prepare();
-        for (const char* probe :
-             {"bares", "starr", "cr", "gaers", "tes", "dagger", "baa", "aab", "sad"})
+        for (const char* probe : {"bares", "starr", "cr", "gaers", "tes", "dagger", "baa", "aab",
+                                  "sad", "tragedies", "bastards", "ceased"})
             EXPECT_EQ(Join(fresh.Suggest(probe)), Join(following.Suggest(probe)))
                 << "round " << round << ", " << probe;
         list.Observer = &following;
