@@ -42,10 +42,9 @@ const int SureInThirdPass = 20;
 const std::size_t ThirdPassWord = 7;
 // Entries that sound like the word are scored up to four edits, with any
 // first letters ("pheromone" for "feromone"). When the walk found fewer
-// than a top five, so are those whose sound code has a sound more or less,
-// up to three edits and with the walk's rule for the first letters. A code
-// shared by more entries than MaxSoundAlikes says too little to score them
-// all.
+// than a top five for a long word, so are those whose sound code has a
+// sound more or less, as far as the third pass reaches. A code shared by more entries than
+// MaxSoundAlikes says too little to score them all.
 const int SoundAlikeBudget = 40;
 const std::size_t NearSoundsBelow = 5;
 const std::size_t MaxSoundAlikes = 200;
@@ -846,7 +845,9 @@ void TSuggester::AddSoundAlikes(TWalk& walk) const {
     const std::string code = SoundCode(walk.Word);
     const std::vector<int> same = FSounds.Find(code);
     const std::vector<int> near =
-        walk.Found.size() < NearSoundsBelow ? FSounds.FindNear(code) : std::vector<int>();
+        walk.Found.size() < NearSoundsBelow && walk.Word.size() >= ThirdPassWord
+            ? FSounds.FindNear(code)
+            : std::vector<int>();
     // Scored on their own, so that the walk's budget, tightened to its own
     // words, does not keep them out.
     auto score = [&](const std::vector<int>& hits, int budget, int sureBudget) {
@@ -864,5 +865,5 @@ void TSuggester::AddSoundAlikes(TWalk& walk) const {
         walk.Found.insert(walk.Found.end(), walk.Sets[0].Found.begin(), walk.Sets[0].Found.end());
     };
     score(same, SoundAlikeBudget, SoundAlikeBudget);
-    score(near, ThreeEdits, OneEdit + FirstLetterCost);
+    score(near, ThreeEdits, SureInThirdPass);
 }
