@@ -21,12 +21,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,6 +48,11 @@ constexpr int MinPaneWidth = 80;
 constexpr int ButtonWidth = 77, ButtonHeight = 27, GripWidth = 11;
 
 const char* const MainWindowSection = "MainWindow";
+
+// Work on a text this long (characters or bytes) shows its progress at once.
+constexpr std::size_t ProgressAtOnce = 4u << 20;
+// The window repaints this often (ms) while long work goes on.
+constexpr int ProgressRepaint = 40;
 
 // The command buttons and their captions, which are also the translation keys.
 const std::pair<QPushButton * TForm1::*, const char*> CommandCaptions[] = {
@@ -185,6 +193,16 @@ void TForm1::CreateComponents() {
     setTabOrder(LargeListBox1, RichEdit1);
     setTabOrder(RichEdit1, BitBtn1);
     CreateSuggestionList();
+    RichEdit1->Progress = [this](std::size_t done, std::size_t total) {
+        return Progress("Pasting", done, total);
+    };
+    ProgressLabel1 = new QLabel(this);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 100);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(ProgressLabel1);
+    statusBar()->addWidget(ProgressBar1, 1);
+    statusBar()->hide();
 
     PopupMenu1 = new QMenu(this);
     Clipboardautocheck1 = PopupMenu1->addAction("Clipboard auto check");
@@ -326,6 +344,13 @@ void TForm1::FormShow() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (FInWorkEvents) {
+        // The work stops at its next step; the close follows once it has.
+        FCloseWanted = true;
+        event->ignore();
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
     if (!FClosed) FormClose();
     event->accept();
 }
@@ -394,16 +419,66 @@ void TForm1::WMDRAWCLIPBOARD(TMessage& Msg) {
     // A copy made in one of the program's own windows (the editor, the word
     // browser, a dialog) is the program's own write, like CopyToClp.
     if (AutoCheck() && !ClipboardOwnedByThisProgram()) {
-        BringToFront();
-        FCheck.StartCheck();
-        // A window manager may raise the window over the dialog that was open
-        // when the nested check's question closed; that dialog still waits.
-        if (QWidget* open = QApplication::activeModalWidget()) {
-            open->raise();
-            open->activateWindow();
-        }
+        if (FInWorkEvents)
+            FClipboardWaiting = true;
+        else
+            CheckClipboard();
     }
     if (FNextViewer != 0) SendMessage(FNextViewer, WM_DRAWCLIPBOARD, Msg.WParam, Msg.LParam);
+}
+
+void TForm1::CheckClipboard() {
+    BringToFront();
+    FCheck.StartCheck();
+    // A window manager may raise the window over the dialog that was open
+    // when the nested check's question closed; that dialog still waits.
+    if (QWidget* open = QApplication::activeModalWidget()) {
+        open->raise();
+        open->activateWindow();
+    }
+}
+
+void TForm1::CheckWaitingClipboard() {
+    // Another work may have begun meanwhile; its end comes back here.
+    if (!FClipboardWaiting || FInWorkEvents || FClosed) return;
+    FClipboardWaiting = false;
+    if (AutoCheck() && !ClipboardOwnedByThisProgram()) CheckClipboard();
+}
+
+bool TForm1::Progress(const char* key, std::size_t done, std::size_t total) {
+    if (done >= total) {
+        EndProgress();
+        return !FCloseWanted;
+    }
+    if (!FWorking) {
+        FWorking = true;
+        // A paste and the check after it count as one piece of work.
+        if (!FProgressShown) FWorkTime.start();
+    }
+    if (FCloseWanted) return false;
+    if (total < ProgressAtOnce && FWorkTime.elapsed() < ProgressDelay) return true;
+    ProgressLabel1->setText(DecodeText(::Translate(key)));
+    ProgressBar1->setValue(static_cast<int>(done * 100 / total));
+    FProgressShown = true;
+    statusBar()->show();
+    if (FLastRepaint.isValid() && FLastRepaint.elapsed() < ProgressRepaint) return true;
+    // Commands wait (input stays queued); a close or a copy is noted.
+    FInWorkEvents = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    FInWorkEvents = false;
+    FLastRepaint.start();
+    return !FCloseWanted;
+}
+
+void TForm1::EndProgress() {
+    FWorking = false;
+    // Hidden once nothing follows: a check after a paste goes on showing it.
+    QTimer::singleShot(0, this, [this] {
+        if (FWorking || !FProgressShown) return;
+        FProgressShown = false;
+        statusBar()->hide();
+    });
+    if (FClipboardWaiting) QTimer::singleShot(0, this, [this] { CheckWaitingClipboard(); });
 }
 
 void TForm1::BringToFront() {
@@ -428,6 +503,9 @@ void TForm1::WMCHANGECBCHAIN(TMessage& Msg) {
 }
 
 void TForm1::CopyToClp(const std::string& text) {
+    // Another program's copy that came during long work is checked next; a
+    // stop on the way does not write over it.
+    if (FClipboardWaiting) return;
     bool autoCheck = AutoCheck();
     SetAutoCheck(false);
     SetClipboardText(text, FCharSet);

@@ -4,6 +4,7 @@
 #include "platform/qt/ClipboardViewer.h"
 #include "settings/MyIniFile.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <functional>
@@ -14,7 +15,9 @@
 
 class QAction;
 class QKeyEvent;
+class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTimer;
@@ -97,6 +100,12 @@ public:
     QAction* IgnoreAll1;
     QAction* ReplaceAll1;
     QAction* Undo1;
+    // The status bar under the editor, shown while long work goes on.
+    QLabel* ProgressLabel1;
+    QProgressBar* ProgressBar1;
+    // How long work runs before its progress shows (ms); a long text's shows
+    // at once.
+    int ProgressDelay = 500;
 
     // TCheckHost
     std::string Text() const override;
@@ -124,6 +133,9 @@ public:
     std::string Translate(const std::string& key) const override;
     int ParamCount() const override;
     void Close() override;
+    // Shows the progress and lets the window repaint; a command, a close or
+    // another program's copy waits until the work is done (a close stops it).
+    bool Progress(const char* key, std::size_t done, std::size_t total) override;
     const TLanguage* CurrentLanguage() const override { return FLanguage.get(); }
     TLangWordList* CurrentWordList() const override { return FWordList.get(); }
 
@@ -166,6 +178,10 @@ private:
     void SetSessionShortcuts();
     // The window, and an open modal dialog above it, to the front.
     void BringToFront();
+    // Another program's copy: the window comes to the front and checks it.
+    void CheckClipboard();
+    void CheckWaitingClipboard();
+    void EndProgress();
     void JoinClipboardChain();
     void LeaveClipboardChain();
     // Writes and frees the word list; the browser lets go of it first.
@@ -209,4 +225,14 @@ private:
     QTimer* FFrameTimer = nullptr;
     int FFrameWaits = 0;
     bool FStartMinimised = false;
+    // Long work under way (a paste, a scan), and the window's events it lets
+    // through meanwhile.
+    bool FWorking = false;
+    bool FInWorkEvents = false;
+    bool FProgressShown = false;
+    bool FCloseWanted = false;
+    // Another program copied while work was under way; its check follows.
+    bool FClipboardWaiting = false;
+    QElapsedTimer FWorkTime;
+    QElapsedTimer FLastRepaint;
 };

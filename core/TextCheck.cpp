@@ -59,7 +59,9 @@ void TTextCheck::CheckFromCaret() {
 }
 
 bool TTextCheck::Scan(std::size_t pos, bool stop) {
-    // Nothing in the scan reaches a dialog, so the language and list stay put.
+    // Nothing in the scan opens a dialog, and while the host hears of its
+    // progress it lets no command, switch or close in: the language and the
+    // list stay put.
     const TLanguage* lang = FHost.CurrentLanguage();
     const TLanguageSession* session = lang ? &FSession.Of(*lang) : nullptr;
     const bool replacing = session && session->HasReplacements();
@@ -68,7 +70,20 @@ bool TTextCheck::Scan(std::size_t pos, bool stop) {
     pos = cutter.SkipAddress(CheckText, pos);
     TWordSpan word;
     std::string replacement;
+    // The host hears of the scan every quarter megabyte.
+    constexpr std::size_t ProgressStep = 256 * 1024;
+    const std::size_t first = std::min(pos, CheckText.size());
+    std::size_t nextReport = pos + ProgressStep;
+    FInterrupted = false;
+    auto report = [&](std::size_t at) {
+        FInterrupted = !FHost.Progress("Checking", at - first, CheckText.size() - first);
+        return !FInterrupted;
+    };
     while (cutter.NextWord(CheckText, pos, word)) {
+        if (word.Start >= nextReport) {
+            if (!report(word.Start)) return true;
+            nextReport = word.Start + ProgressStep;
+        }
         const std::size_t length = word.End - word.Start;
         if (replacing) {
             FWord.assign(CheckText, word.Start, length);
@@ -86,11 +101,13 @@ bool TTextCheck::Scan(std::size_t pos, bool stop) {
         FWordStart = static_cast<std::int32_t>(word.Start) + 1;
         FCheckPos = static_cast<std::int32_t>(word.End) + 1;
         FUnrecognised = true;
+        if (!report(CheckText.size())) return true;
         ReportWord();
         return true;
     }
     FCheckPos = static_cast<std::int32_t>(CheckText.size()) + 1;
-    return false;
+    report(CheckText.size());
+    return FInterrupted;
 }
 
 void TTextCheck::ReportWord() {
@@ -180,7 +197,7 @@ void TTextCheck::ReplaceAllClick() {
     FHost.SetSelTextBuf(r);
     const int caret = FHost.SelStart();
     CheckText = FHost.Text();
-    Scan(static_cast<std::size_t>(std::max(caret, 0)), false);
+    if (Scan(static_cast<std::size_t>(std::max(caret, 0)), false)) return;
     FHost.SetSelStart(caret);
     ContinueCheck();
 }

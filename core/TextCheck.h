@@ -2,6 +2,7 @@
 
 #include "core/SessionLists.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -69,6 +70,14 @@ public:
     // Closes the main window, which ends the program.
     virtual void Close() = 0;
 
+    // Long work reports how far it is (done of total); the host may show it
+    // and let the window repaint meanwhile. false: the window is closing,
+    // the work stops where it is.
+    virtual bool Progress(const char* key, std::size_t done, std::size_t total) {
+        (void)key, (void)done, (void)total;
+        return true;
+    }
+
     // Either may be null: without a language nothing is a letter, without a
     // word list every word is unrecognised and nothing can be added or deleted.
     virtual const TLanguage* CurrentLanguage() const = 0;
@@ -132,13 +141,14 @@ private:
     void ReportWord();
     // Walks CheckText from offset pos, replacing in the editor what Replace
     // All named; with stop set it reports the first unknown word and returns
-    // true.
+    // true. Also true when the host stopped it (FInterrupted).
     bool Scan(std::size_t pos, bool stop);
 
     TCheckHost& FHost;
     TSessionLists FSession;
     std::string FWord;
     bool FUnrecognised = false;
+    bool FInterrupted = false;
     // Counts scans, so a command whose modal dialog let a new check start
     // (a clipboard change under AutoCheck) does not go on with the old one.
     unsigned FScanCount = 0;

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/qt/QtText.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -136,12 +137,16 @@ protected:
 } // namespace
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
+    WatchDocument();
+    SetTextDirection();
+}
+
+void TRichEdit::WatchDocument() {
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int removed, int added) {
                 ++FChanges;
                 UpdateByteView(position, removed, added);
             });
-    SetTextDirection();
 }
 
 TRichEdit::~TRichEdit() = default;
@@ -291,8 +296,13 @@ int TRichEdit::SelLength() const {
 
 void TRichEdit::SetSelStart(int offset) {
     int length = static_cast<int>(Text().size());
+    const int position = PositionOfOffset(std::clamp(offset, 0, length));
+    // Placing the caret measures its line, which costs a read of the whole
+    // paragraph: a long one-line text pays that only when the caret moves.
+    const QTextCursor current = textCursor();
+    if (!current.hasSelection() && current.position() == position) return;
     QTextCursor cursor(document());
-    cursor.setPosition(PositionOfOffset(std::clamp(offset, 0, length)));
+    cursor.setPosition(position);
     setTextCursor(cursor);
 }
 
@@ -341,16 +351,31 @@ bool TRichEdit::FragmentOf(const QMimeData* source, bool acceptRich,
 }
 
 void TRichEdit::PasteFromClipboard() {
+    auto report = [this](std::size_t done, std::size_t total) {
+        return !Progress || Progress(done, total);
+    };
+    // Reading a long text from another program takes a while, too.
+    if (!report(0, 1)) return;
     QTextDocumentFragment fragment;
     QString plainText;
     if (!FragmentOf(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), acceptRichText(),
-                    fragment, plainText))
+                    fragment, plainText)) {
+        report(1, 1);
         return;
+    }
 
     QTextDocument* doc = document();
     QTextCursor selection = textCursor();
     int start = selection.selectionStart();
     bool whole = start == 0 && selection.selectionEnd() >= doc->characterCount() - 1;
+    if (whole && fragment.isEmpty()) {
+        if (ReplaceDocument(plainText, selection.charFormat())) {
+            FLineEnd = u'\n';
+            KeepLineEnds(0, plainText, true);
+        }
+        report(1, 1);
+        return;
+    }
 
     // The editor lets go of its caret meanwhile: a caret carried along to the
     // end of a huge text would force the layout of all of it at once.
@@ -388,6 +413,50 @@ void TRichEdit::PasteFromClipboard() {
     QTextCursor caret(doc);
     caret.setPosition(start);
     setTextCursor(caret);
+    report(1, 1);
+}
+
+bool TRichEdit::ReplaceDocument(const QString& text, const QTextCharFormat& format) {
+    QTextDocument* old = document();
+    // The editor's document is built the same way and shows nothing of this
+    // one until it is whole; as its child, it loads resources as the editor.
+    auto built = std::make_unique<QTextDocument>(this);
+    built->setUndoRedoEnabled(false);
+    // No layout until the editor sets the page size: each piece is only stored.
+    built->setPageSize(QSizeF(0, 0));
+    built->setDefaultFont(old->defaultFont());
+    built->setDefaultTextOption(old->defaultTextOption());
+    built->setDocumentMargin(old->documentMargin());
+    built->setDefaultStyleSheet(old->defaultStyleSheet());
+    QTextCursor insert(built.get());
+    const qsizetype n = text.size();
+    // The pieces are most of the work; the editor's first layout the rest.
+    const auto share = [n](qsizetype done) { return static_cast<std::size_t>(done) * 9 / 10; };
+    for (qsizetype done = 0; done < n;) {
+        qsizetype end = std::min(n, done + std::max<qsizetype>(PasteStep, 2));
+        // A CR LF is one line end and a surrogate pair one character: no
+        // piece ends inside either.
+        if (end < n && (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate())) ++end;
+        insert.insertText(QStringView(text).sliced(done, end - done).toString(), format);
+        done = end;
+        if (Progress && !Progress(share(done), static_cast<std::size_t>(n))) return false;
+    }
+    // Made now, the layout would lay out each piece's paragraph.
+    built->documentLayout()->setPaintDevice(viewport());
+    const bool undo = old->isUndoRedoEnabled();
+    // The editor deletes the document it made itself; one built here before
+    // is this editor's child.
+    const QPointer<QTextDocument> previous(old);
+    setDocument(built.get());
+    // A document given to the editor keeps its undo switched off.
+    built->setUndoRedoEnabled(undo);
+    built.release(); // the editor's child from now on
+    if (previous && previous->parent() == this) delete previous;
+    WatchDocument();
+    FRedoSteps = 0;
+    ++FChanges;
+    InvalidateByteView();
+    return true;
 }
 
 void TRichEdit::insertFromMimeData(const QMimeData* source) {

@@ -3,10 +3,12 @@
 #include <QTextEdit>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class QMimeData;
+class QTextCharFormat;
 class QTextDocumentFragment;
 
 // The rich-text editor as the spelling check sees it: its text as bytes of
@@ -55,7 +57,14 @@ public:
     // when there is one. With nothing pasteable on the clipboard (no text
     // format, or only empty text) the text stays unchanged. Replacing the
     // whole text also clears the undo history.
+    //
+    // Plain text over the whole text is built aside in pieces of PasteStep
+    // characters and then takes the old text's place at once; Progress hears
+    // of each piece, and when it answers false the paste stops and the old
+    // text stays as it was.
     void PasteFromClipboard();
+    std::function<bool(std::size_t done, std::size_t total)> Progress;
+    qsizetype PasteStep = 1 << 20;
     // Puts the selection on the clipboard as plain text, HTML and ODF. The
     // plain text holds every character as the editor has it (a no-break
     // space, a line separator) and each line end as it was pasted (CR LF,
@@ -102,6 +111,10 @@ private:
     // The paragraphs' direction: left to right unless the code page is of a
     // right-to-left script.
     void SetTextDirection();
+    void WatchDocument();
+    // Puts text in place of the whole document, built aside in pieces; false
+    // when Progress stopped it.
+    bool ReplaceDocument(const QString& text, const QTextCharFormat& format);
     void BuildByteView() const;
     void InvalidateByteView() { FViewValid = false; }
     // Brings the byte view in step with a change of the document: the

@@ -21,8 +21,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -109,6 +111,15 @@ private:
     std::vector<std::string> Errors;
 
     std::string Dic(const std::string& name) const { return Dir->File(name + ".dic"); }
+
+    // English with letters of its own: the long-work tests run after tests
+    // that change the system's, which a language without them takes.
+    void EnglishWithLetters() {
+        Dir->Write("Languages.ini", "[English]\r\nDicFile=" + Dic("English") +
+                                        "\r\nCharSet=0\r\nMixCases=1\r\n"
+                                        "UpLetters=ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n"
+                                        "LoLetters=abcdefghijklmnopqrstuvwxyz\r\n");
+    }
 
     std::unique_ptr<TForm1> MakeForm(const std::vector<std::string>& args = {}) {
         auto form = std::make_unique<TForm1>(args);
@@ -681,6 +692,127 @@ private slots:
         QVERIFY2(err.find("lexora: warning: dictionary file " + Dic("Gone") + " not found") !=
                      std::string::npos,
                  err.c_str());
+    }
+
+    // Long work in many small pieces shows its progress, lets the window
+    // repaint and ends exactly as the same work done in one piece: the same
+    // document, line ends, undo and first stop.
+    void LongWorkShowsProgressAndEndsAsInOnePiece_data() {
+        QTest::addColumn<QString>("text");
+        // Whether the scan is long enough to report (a quarter megabyte).
+        QTest::addColumn<bool>("longScan");
+        QTest::newRow("lines") << QString("hello\r\nworld\nhello\rworld\r\n").repeated(40) +
+                                      QString("hello world\n").repeated(25000) + "wrld"
+                               << true;
+        // One paragraph costs its whole layout at each step: a short one.
+        QTest::newRow("one line") << QString("hello world ").repeated(500) + "wrld" << false;
+        // A piece of 7 characters ends inside some of these pairs.
+        QTest::newRow("pairs at the ends of pieces")
+            << QString::fromUtf8("hello\r\nworld\xF0\x9F\x98\x80"
+                                 "hello\r\n\r\nworld ")
+                       .repeated(1000) +
+                   "wrld"
+            << false;
+    }
+    void LongWorkShowsProgressAndEndsAsInOnePiece() {
+        QFETCH(QString, text);
+        EnglishWithLetters();
+        QFETCH(bool, longScan);
+        struct TOutcome {
+            QString Raw;
+            std::string Text;
+            int Start = 0, Length = 0;
+            bool Undo = false;
+            QStringList Shown;
+        };
+        auto run = [&](qsizetype step, int delay, TOutcome& outcome) {
+            auto form = MakeForm({"English", "two"});
+            ShowForm(*form);
+            form->SetAutoCheck(false);
+            form->RichEdit1->setPlainText("the old text");
+            form->RichEdit1->PasteStep = step;
+            form->ProgressDelay = delay;
+            TPaintCounter paints;
+            form->ProgressBar1->installEventFilter(&paints);
+            connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(), [&] {
+                if (form->statusBar()->isVisible()) outcome.Shown << form->ProgressLabel1->text();
+            });
+            QGuiApplication::clipboard()->setText(text);
+            form->StartClick();
+            outcome.Raw = form->RichEdit1->document()->toRawText();
+            outcome.Text = form->Text();
+            outcome.Start = form->SelStart();
+            outcome.Length = form->SelLength();
+            outcome.Undo = form->RichEdit1->document()->isUndoAvailable();
+            if (!outcome.Shown.isEmpty()) QVERIFY(paints.Count > 0);
+            // The bar goes once the work is done.
+            QTRY_VERIFY(!form->statusBar()->isVisible());
+        };
+        TOutcome pieces, whole;
+        run(7, 0, pieces);
+        run(qsizetype(1) << 30, 1 << 30, whole);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(pieces.Shown.contains("Pasting"));
+        QCOMPARE(pieces.Shown.contains("Checking"), longScan);
+        QVERIFY(whole.Shown.isEmpty());
+        QVERIFY(pieces.Raw == whole.Raw);
+        QVERIFY(pieces.Text == whole.Text);
+        QCOMPARE(pieces.Start, whole.Start);
+        QCOMPARE(pieces.Length, whole.Length);
+        QCOMPARE(pieces.Text.substr(std::size_t(pieces.Start), std::size_t(pieces.Length)),
+                 std::string("wrld"));
+        QCOMPARE(pieces.Undo, whole.Undo);
+    }
+
+    // A close while a long paste goes on stops it: the old text stays whole
+    // (no half-pasted text), and the window closes as it always does.
+    void CloseDuringLongWorkStopsItAndCloses() {
+        EnglishWithLetters();
+        auto form = MakeForm({"English", "two"});
+        ShowForm(*form);
+        form->SetAutoCheck(false);
+        form->RichEdit1->setPlainText("the old text");
+        form->RichEdit1->PasteStep = 1000;
+        form->ProgressDelay = 0;
+        QGuiApplication::clipboard()->setText(QString("hello world ").repeated(50000) + "wrld");
+        QTimer::singleShot(0, form.get(), [&] { form->close(); });
+        form->StartClick();
+        QCOMPARE(form->Text(), std::string("the old text"));
+        QVERIFY(form->isVisible());
+        QTRY_VERIFY(!form->isVisible());
+        // Closed the normal way: the settings are written.
+        QVERIFY(std::filesystem::exists(Dir->File("lexora.ini")));
+    }
+
+    // Another program's copy during a long paste is checked after it: the
+    // first text's stop does not write over that copy, and the question
+    // comes before the new text replaces the first.
+    void CopyDuringLongWorkIsCheckedAfterIt() {
+        EnglishWithLetters();
+        auto form = MakeForm({"English", "two"});
+        ShowForm(*form);
+        form->RichEdit1->PasteStep = 1000;
+        form->ProgressDelay = 0;
+        UnblockLater(form.get());
+        bool asked = false;
+        When(
+            form.get(), [] { return ConfitmForm1 && ConfitmForm1->isVisible(); },
+            [&] {
+                asked = true;
+                ConfitmForm1->BitBtn1->click();
+            });
+        // Once the paste has read the clipboard and goes on.
+        When(
+            form.get(), [&] { return form->ProgressBar1->value() > 0; },
+            [] { QGuiApplication::clipboard()->setText("hello dgo"); });
+        // Another program's copy runs the whole check before it returns.
+        QGuiApplication::clipboard()->setText(QString("hello world\n").repeated(50000) + "wrld");
+        QVERIFY(!asked);
+        QCOMPARE(form->SelText(), std::string("wrld"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("hello dgo"));
+        QTRY_VERIFY(asked);
+        QTRY_COMPARE(form->Text(), std::string("hello dgo"));
+        QCOMPARE(form->SelText(), std::string("dgo"));
     }
 
     void LanguageMenuNeverOpensOffScreen() {
