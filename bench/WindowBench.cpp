@@ -35,6 +35,7 @@
 #include <QEventLoop>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -233,23 +234,31 @@ int Paste(double mib, bool lines) {
         const std::string file =
             std::filesystem::temp_directory_path() / ("lexora-paste-" + std::to_string(::getpid()));
         WriteBytes(file, text);
-        QProcess::execute("xclip", {"-selection", "clipboard", "-i", QString::fromStdString(file)});
+        // xclip stays to serve the clipboard; nothing may wait for its output.
+        const std::string command = "xclip -selection clipboard -i '" + file + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return 1;
         std::filesystem::remove(file);
-        while (QApplication::clipboard()->ownsClipboard())
+        while (QApplication::clipboard()->ownsClipboard() ||
+               !QApplication::clipboard()->mimeData()->hasText())
             QApplication::processEvents();
     } else {
         QApplication::clipboard()->setText(
             QString::fromLatin1(text.data(), qsizetype(text.size())));
     }
     const auto t = TClock::now();
+    double shown = -1;
+    QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form, [&] {
+        if (shown < 0) shown = MsSince(t);
+    });
     form.StartClick();
     const double stopped = MsSince(t);
     QApplication::processEvents();
     std::string expected;
     for (char c : text)
         c == '\n' ? expected += "\r\n" : expected += c;
-    std::printf("%.1f MiB %s: to the first stop %.0f ms, repainted %.0f ms, same text %s\n",
-                text.size() / 1048576.0, lines ? "lines" : "one line", stopped, MsSince(t),
+    std::printf("%.1f MiB %s: progress shown at %.0f ms, first stop %.0f ms, repainted %.0f ms, "
+                "same text %s\n",
+                text.size() / 1048576.0, lines ? "lines" : "one line", shown, stopped, MsSince(t),
                 form.Text() == expected ? "yes" : "NO");
     form.close();
     return 0;

@@ -21,6 +21,12 @@ for mib in 1 10; do
   echo "== commands on $mib MiB"
   run commands "$mib" 10
 done
+echo "== Start on a text another program copied (xclip)"
+for mib in 1 10 20; do
+  for shape in lines line; do
+    run paste "$mib" "$shape"
+  done
+done
 
 # One folder for all starts: the first start of each language builds its cache.
 folder=$(mktemp -d)
