@@ -352,7 +352,7 @@ bool TRichEdit::FragmentOf(const QMimeData* source, bool acceptRich,
 
 void TRichEdit::PasteFromClipboard() {
     auto report = [this](std::size_t done, std::size_t total) {
-        return !Progress || Progress(done, total);
+        return !Progress || Progress(done, total, false);
     };
     // Reading a long text from another program takes a while, too.
     if (!report(0, 1)) return;
@@ -439,8 +439,14 @@ bool TRichEdit::ReplaceDocument(const QString& text, const QTextCharFormat& form
         if (end < n && (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate())) ++end;
         insert.insertText(QStringView(text).sliced(done, end - done).toString(), format);
         done = end;
-        if (Progress && !Progress(share(done), static_cast<std::size_t>(n))) return false;
+        if (Progress && !Progress(share(done), static_cast<std::size_t>(n), false)) return false;
     }
+    // The editor lays out its first paragraph at once, and each caret
+    // placed in a paragraph reads all of it: a long one blocks for a while.
+    constexpr qsizetype LongParagraph = 64 * 1024;
+    if (Progress && built->firstBlock().length() > LongParagraph &&
+        !Progress(share(n), static_cast<std::size_t>(n), true))
+        return false;
     // Made now, the layout would lay out each piece's paragraph.
     built->documentLayout()->setPaintDevice(viewport());
     const bool undo = old->isUndoRedoEnabled();

@@ -61,9 +61,10 @@ public:
     // Plain text over the whole text is built aside in pieces of PasteStep
     // characters and then takes the old text's place at once; Progress hears
     // of each piece, and when it answers false the paste stops and the old
-    // text stays as it was.
+    // text stays as it was. slow: what follows is one long step (the
+    // editor's layout of a paragraph of many thousand characters).
     void PasteFromClipboard();
-    std::function<bool(std::size_t done, std::size_t total)> Progress;
+    std::function<bool(std::size_t done, std::size_t total, bool slow)> Progress;
     qsizetype PasteStep = 1 << 20;
     // Puts the selection on the clipboard as plain text, HTML and ODF. The
     // plain text holds every character as the editor has it (a no-break
