@@ -78,8 +78,11 @@ std::uint64_t TSoundIndex::HashOf(const char* word) const {
 
 bool TSoundIndex::BuildSome(int entries) {
     const int count = FList.GetCount();
+    // A list changed behind the index's back: the counts no longer fit it.
+    if (FPhase != TPhase::Built && count != FCount) Restart();
     while (FPhase != TPhase::Built && entries > 0) {
         if (FNext == 0 && FPhase == TPhase::Counting) {
+            FCount = count;
             FBucketBits = std::max(1, BitWidth(count / 32));
             FSeenBits = std::max(6, BitWidth(count));
             // Room for an eighth more words before the tags must narrow.
@@ -105,7 +108,7 @@ bool TSoundIndex::BuildSome(int entries) {
             const std::uint64_t hash = HashOf(FList.EntryText(k));
             if (FPhase == TPhase::Counting) {
                 ++FStarts[Bucket(hash) + 1];
-                FSeen[Seen(hash) / 64] |= std::uint64_t{1} << (Seen(hash) % 64);
+                MarkSeen(hash);
             } else {
                 SetSlot(FStarts[Bucket(hash) + 1]++, static_cast<std::uint32_t>(k) | Tag(hash));
             }
@@ -167,6 +170,10 @@ std::vector<int> TSoundIndex::FindNear(std::string_view code) const {
     return found;
 }
 
+void TSoundIndex::MarkSeen(std::uint64_t hash) {
+    FSeen[Seen(hash) / 64] |= std::uint64_t{1} << (Seen(hash) % 64);
+}
+
 bool TSoundIndex::Occurs(std::uint64_t hash) const {
     return (FSeen[Seen(hash) / 64] >> (Seen(hash) % 64) & 1) != 0;
 }
@@ -213,7 +220,7 @@ void TSoundIndex::Added(int index, const char* word) {
     SetSlot(place, at | Tag(hash));
     for (std::size_t k = b + 1; k < FStarts.size(); ++k)
         ++FStarts[k];
-    FSeen[Seen(hash) / 64] |= std::uint64_t{1} << (Seen(hash) % 64);
+    MarkSeen(hash);
 }
 
 void TSoundIndex::Deleted(int index) {

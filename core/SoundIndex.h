@@ -63,6 +63,7 @@ private:
     std::uint64_t HashOf(const char* word) const;
     // Whether a code of this hash may occur; one that does, surely.
     bool Occurs(std::uint64_t hash) const;
+    void MarkSeen(std::uint64_t hash);
     void FindInto(std::string_view code, std::uint64_t hash, std::vector<int>& found) const;
     // The hash's top bits choose the bucket, its middle ones the bit that
     // says it occurs, its low ones the tag.
@@ -93,8 +94,10 @@ private:
     const std::array<char32_t, 256>& FBase;
     const std::array<char, 256>& FSound;
     TPhase FPhase = TPhase::Counting;
-    // The next entry of the pass under way.
+    // The next entry of the pass under way, and the list's size when the
+    // build began.
     int FNext = 0;
+    int FCount = 0;
     int FBucketBits = 1;
     int FSeenBits = 1;
     int FIndexBits = SlotBits;

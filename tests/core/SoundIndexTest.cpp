@@ -95,4 +95,24 @@ TEST_F(SoundIndexTest, AnswersAsTheWholeListThroughChanges) {
     EXPECT_GT(list.GetCount(), 100);
 }
 
+// A list that changed behind the index's back between two slices (no
+// observer told it) has the index built again, not filled past its counts.
+TEST_F(SoundIndexTest, ListChangedUnseenBetweenSlices) {
+    WriteFile(DicPath(), "bat\r\npat\r\nbeat\r\ntab\r\nstab\r\nstop\r\nspot\r\npots\r\nrat\r\n");
+    TLangWordList list(*FLang, false);
+    const TTables tables = Tables();
+    TSoundIndex index(list, tables.Base, tables.Sound);
+    EXPECT_FALSE(index.BuildSome(12));
+    for (const char* word : {"pet", "bit", "pit", "put", "boat", "bout", "abet"})
+        list.Add(word);
+    while (!index.BuildSome(4)) {
+    }
+    std::vector<int> same;
+    for (int k = 0; k < list.GetCount(); ++k) {
+        if (index.Code(list.EntryText(k)) == "pt") same.push_back(k);
+    }
+    EXPECT_EQ(9u, same.size());
+    EXPECT_EQ(same, index.Find("pt"));
+}
+
 } // namespace
