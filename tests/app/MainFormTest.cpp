@@ -112,8 +112,8 @@ private:
 
     std::string Dic(const std::string& name) const { return Dir->File(name + ".dic"); }
 
-    // English with letters of its own: the long-work tests run after tests
-    // that change the system's, which a language without them takes.
+    // English with letters of its own: a language without them keeps those
+    // of the language loaded before, and earlier tests load Cyrillic ones.
     void EnglishWithLetters() {
         Dir->Write("Languages.ini", "[English]\r\nDicFile=" + Dic("English") +
                                         "\r\nCharSet=0\r\nMixCases=1\r\n"
