@@ -529,11 +529,16 @@ int Run(int argc, char** argv) {
     TWordWriter writer(codePage);
     std::unique_ptr<TSuggester> suggester;
     if (suggest) suggester = std::make_unique<TSuggester>(*list);
+    bool prepared = false;
     auto report = [&](const std::string& word) {
         if (!suggester) {
             writer.Write(word);
             return;
         }
+        // The whole pass before the first answer, so that every word gets the
+        // same sound-alikes however many came before it.
+        if (!prepared) suggester->Prepare();
+        prepared = true;
         std::string line = word + ":";
         const std::vector<std::string> suggestions = suggester->Suggest(word);
         for (std::size_t k = 0; k < suggestions.size(); ++k)

@@ -338,7 +338,7 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     // A pass not yet done goes on by a slice, so that it ends even when
     // nobody drives it (after the list is read again, say).
     if (!FForksBuilt || !FSounds.Built()) PrepareSome(SuggestSlice);
-    AddSoundAlikes(walk);
+    AddSoundAlikes(walk, max);
 
     // Ties go to the entry in the word's own case, then to the one sharing
     // more letter pairs with the word, then to the one nearer in length.
@@ -355,9 +355,7 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     std::vector<TRanked> ranked;
     for (TCandidate& c : walk.Found) {
         if (c.Text.empty()) c.Text = FList.EntryText(c.Index);
-        std::string folded = c.Text;
-        for (char& ch : folded)
-            ch = static_cast<char>(FFold[static_cast<unsigned char>(ch)]);
+        const std::string folded = Folded(c.Text);
         const int caseMismatch = lowerWord && folded != c.Text ? 1 : 0;
         const int lengthDiff =
             std::abs(static_cast<int>(c.Text.size()) - static_cast<int>(word.size()));
@@ -370,7 +368,9 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
         if (a.CaseMismatch != b.CaseMismatch) return a.CaseMismatch < b.CaseMismatch;
         if (a.Common != b.Common) return a.Common > b.Common;
         if (a.LengthDiff != b.LengthDiff) return a.LengthDiff < b.LengthDiff;
-        return a.Index < b.Index;
+        if (a.Index != b.Index) return a.Index < b.Index;
+        // Splits share no entry.
+        return a.Candidate->Text < b.Candidate->Text;
     });
 
     // The word's case pattern, where the list accepts it.
@@ -402,6 +402,12 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
         if (result.size() == max) break;
     }
     return result;
+}
+
+std::string TSuggester::Folded(std::string text) const {
+    for (char& ch : text)
+        ch = static_cast<char>(FFold[static_cast<unsigned char>(ch)]);
+    return text;
 }
 
 std::string TSuggester::SoundCode(const std::string& folded) const {
@@ -841,8 +847,23 @@ void TSuggester::AddSplits(const std::string& lower, std::vector<TCandidate>& ou
     }
 }
 
-void TSuggester::AddSoundAlikes(TWalk& walk) const {
+void TSuggester::AddSoundAlikes(TWalk& walk, std::size_t max) const {
     const std::string code = SoundCode(walk.Word);
+    // A hit sounds like the word, so it ranks by its cost alone: once the
+    // walk holds a few more than max words, one that costs more than the
+    // last of those cannot rank in. A few more, as forms that come out the
+    // same are offered once.
+    int budget = SoundAlikeBudget;
+    const std::size_t enough = max + 2;
+    if (walk.Found.size() >= enough) {
+        std::vector<int> costs;
+        for (const TCandidate& c : walk.Found) {
+            const std::string folded = Folded(c.Text.empty() ? FList.EntryText(c.Index) : c.Text);
+            costs.push_back(c.Cost + SoundCodeCost * Distance(code, SoundCode(folded)));
+        }
+        std::nth_element(costs.begin(), costs.begin() + (enough - 1), costs.end());
+        budget = std::min(budget, costs[enough - 1]);
+    }
     const std::vector<int> same = FSounds.Find(code);
     const std::vector<int> near =
         walk.Found.size() < NearSoundsBelow && walk.Word.size() >= ThirdPassWord
@@ -864,6 +885,6 @@ void TSuggester::AddSoundAlikes(TWalk& walk) const {
         }
         walk.Found.insert(walk.Found.end(), walk.Sets[0].Found.begin(), walk.Sets[0].Found.end());
     };
-    score(same, SoundAlikeBudget, SoundAlikeBudget);
+    score(same, budget, budget);
     score(near, ThreeEdits, SureInThirdPass);
 }

@@ -123,7 +123,8 @@ private:
     void AddCandidate(TWalk& walk, int index, int cost) const;
     void AddSplits(const std::string& lower, std::vector<TCandidate>& out) const;
     // Entries that sound like the word, scored as the walk scores, further out.
-    void AddSoundAlikes(TWalk& walk) const;
+    void AddSoundAlikes(TWalk& walk, std::size_t max) const;
+    std::string Folded(std::string text) const;
     // A key of how a folded word sounds: one class a consonant sound, vowels
     // left out but the first.
     std::string SoundCode(const std::string& folded) const;

@@ -302,6 +302,23 @@ TEST_F(CheckCliTest, SuggestPrintsEachUnknownWordWithItsSuggestions) {
     EXPECT_EQ(1, run.Status);
 }
 
+// A list too long for one slice of the suggester's pass: the first word's
+// answer is as full as the last one's.
+TEST_F(CheckCliTest, SuggestAnswersTheFirstWordWithTheWholeList) {
+    std::string words = "bureaucracy\r\n";
+    for (int i = 0; i < 70000; ++i) {
+        std::string word = "zz";
+        for (int n = i, k = 0; k < 4; ++k, n /= 26)
+            word += static_cast<char>('a' + n % 26);
+        words += word + "\r\n";
+    }
+    WriteFile(Program->File("big.dic"), words);
+    const std::string languages = ReadFile(Program->File("Languages.ini"));
+    if (languages.find("[Big]") == std::string::npos)
+        WriteFile(Program->File("Languages.ini"), languages + "\r\n[Big]\r\nDicFile=big.dic\r\n");
+    EXPECT_EQ("beaurocracy: bureaucracy\n", Run({"-d", "Big", "--suggest"}, "beaurocracy").Out);
+}
+
 struct TErrorCase {
     const char* Name;
     std::vector<std::string> Args;

@@ -172,6 +172,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TSuggestCase{"VowelsMixedUp", "resteraunt", "restaurant"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Once the walk has more words than are asked for, a sound-alike is scored
+// only as far as the last of them: one that ties or beats it still ranks.
+TEST_F(SuggestTest, SoundAlikeAmongManyNearWords) {
+    TLangWordList& list =
+        Open("English", "en.dic",
+             std::string("Ariel\r\naerial\r\naerie\r\naeries\r\nApril\r\nAries\r\naerials\r\n"
+                         "aerie's\r\nairier\r\nErie\r\neerie\r\neerier\r\nGabriel\r\n"
+                         "kernel\r\nMuriel\r\nperil\r\nRiel\r\nserial\r\nseries\r\nUriel\r\n") +
+                 Filler());
+    TSuggester suggester(list);
+    suggester.Prepare();
+    const std::vector<std::string> got = suggester.Suggest("aeriel");
+    EXPECT_NE(got.end(), std::find(got.begin(), got.end(), "Uriel")) << Join(got);
+}
+
 TEST_F(SuggestTest, SoundAlikesAddedAndDeletedCountAtOnce) {
     TLangWordList& list = Open("English", "en.dic", EnglishWords + Filler());
     TSuggester suggester(list);
