@@ -16,7 +16,7 @@ xclip -selection clipboard -i "$WORK/long.txt"
 # in the highlight colour, which nothing else there shows before the stop.
 shots=0 shown=0
 for _ in $(seq 150); do
-  [ "$(clip_get | head -c 16)" = "Zqxvlong" ] && break
+  app_owns_clip && [ "$(clip_get | head -c 16)" = "Zqxvlong" ] && break
   import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null || continue
   shots=$((shots + 1))
   height=$(identify -format '%h' "$WORK/shot.png")

@@ -11,12 +11,15 @@ printf '[MainWindow]\r\nLanguage=English\r\n' >"$APP/lexora.ini"
 paragraph="$(printf 'the cat sat on the mat %.0s' {1..99})the cat sat on the mat"
 { yes "$paragraph" || true; } | head -n 9118 >"$WORK/huge.txt"
 printf 'Zqxvhuge.' >>"$WORK/huge.txt"
-# Reads only the start of the clipboard: polling 20 MB would load the X server.
+# Reads the clipboard once the program owns it, and only the start of it:
+# polling 20 MB would load the X server.
 wait_clip_start() {
   local got=""
   for _ in $(seq 120); do
-    got=$(timeout 10 xclip -selection clipboard -o 2>/dev/null | head -c 64 || true)
-    [ "$got" = "$1" ] && return 0
+    if app_owns_clip; then
+      got=$(timeout 10 xclip -selection clipboard -o 2>/dev/null | head -c 64 || true)
+      [ "$got" = "$1" ] && return 0
+    fi
     sleep 1
   done
   fail "clipboard starts with '$got', expected '$1'"

@@ -51,6 +51,13 @@ clip_get() {
   timeout 5 xclip -selection clipboard -o 2>/dev/null || true
 }
 
+# Whether the program owns the clipboard: its targets name a TIMESTAMP,
+# xclip's do not. Ask before reading a large text that xclip holds: a read
+# cut short stalls xclip, and the program's own read of the text with it.
+app_owns_clip() {
+  timeout 10 xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qx TIMESTAMP
+}
+
 # Waits until the clipboard holds exactly the expected text.
 wait_clip() {
   local expected=$1 seconds=${2:-20} got=""
