@@ -138,15 +138,20 @@ void AnswerEndMessage(TClock::time_point& pressed) {
     });
 }
 
-int Commands(double mib, int samplesPerPlace) {
-    TForm1 form({"English", "bench"});
+// Shows the window, checking no copies, and makes a text of MIB MiB of its
+// dictionary's words with stops.
+std::string ShownWithText(TForm1& form, double mib, int& stops) {
     CreateDialogForms(&form);
     form.SetAutoCheck(false);
     form.show();
     QApplication::processEvents();
+    return TextWithStops(*form.WordList(), static_cast<std::size_t>(mib * 1024 * 1024), stops);
+}
+
+int Commands(double mib, int samplesPerPlace) {
+    TForm1 form({"English", "bench"});
     int stops = 0;
-    const std::string text =
-        TextWithStops(*form.WordList(), static_cast<std::size_t>(mib * 1024 * 1024), stops);
+    const std::string text = ShownWithText(form, mib, stops);
     std::printf("text: %.1f MiB, %d stops\n", text.size() / 1048576.0, stops);
     QApplication::clipboard()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
 
@@ -221,13 +226,8 @@ int Commands(double mib, int samplesPerPlace) {
 // line breaks every 12 words, or none ("line"), an unknown word every ~100.
 int Paste(double mib, bool lines) {
     TForm1 form({"English", "bench"});
-    CreateDialogForms(&form);
-    form.SetAutoCheck(false);
-    form.show();
-    QApplication::processEvents();
     int stops = 0;
-    std::string text =
-        TextWithStops(*form.WordList(), static_cast<std::size_t>(mib * 1024 * 1024), stops);
+    std::string text = ShownWithText(form, mib, stops);
     if (!lines) std::replace(text.begin(), text.end(), '\n', ' ');
     const bool x11 = QGuiApplication::platformName() == "xcb";
     if (x11) {
