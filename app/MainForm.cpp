@@ -661,7 +661,10 @@ void TForm1::CreateSuggestionList() {
     FSuggesterPass = new QTimer(this);
     FSuggesterPass->setInterval(0);
     connect(FSuggesterPass, &QTimer::timeout, this, [this] {
-        if (!FSuggester || FSuggester->PrepareSome(16384)) FSuggesterPass->stop();
+        if (FSuggester && !FSuggester->PrepareSome(16384)) return;
+        FSuggesterPass->stop();
+        // So that the next load of this dictionary skips the pass.
+        if (FSuggester) FSuggester->WriteCache();
     });
     connect(SuggestionList1, &TSuggestionList::Chosen, this,
             [this](int index) { ChooseSuggestion(index); });

@@ -311,6 +311,8 @@ public:
         Put(std::string(Banner) + "\n");
         // A client waits for the banner before it sends anything.
         if (std::fflush(stdout) != 0) return false;
+        // While the client reads the banner, so that later starts skip the pass.
+        FSuggester.WriteCache();
         std::string line;
         while (ReadLine(line)) {
             Answer(line);
@@ -537,7 +539,10 @@ int Run(int argc, char** argv) {
         }
         // The whole pass before the first answer, so that every word gets the
         // same sound-alikes however many came before it.
-        if (!prepared) suggester->Prepare();
+        if (!prepared) {
+            suggester->Prepare();
+            suggester->WriteCache();
+        }
         prepared = true;
         std::string line = word + ":";
         const std::vector<std::string> suggestions = suggester->Suggest(word);

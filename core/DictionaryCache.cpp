@@ -23,7 +23,6 @@
 namespace {
 
 const char Magic[8] = {'L', 'E', 'X', 'D', 'I', 'C', 'T', '\n'};
-const std::uint32_t ByteOrderMark = 0x01020304u;
 const std::uint32_t EmptySlot = 0xFFFFFFFFu;
 const std::size_t HeaderSize = TDictionaryCacheHeader::HeaderSize;
 static_assert(sizeof(TDictionaryCacheHeader) <= HeaderSize);
@@ -67,13 +66,6 @@ std::uint64_t UsedSize(std::uint64_t textSize, std::uint64_t entryCount, std::ui
     // Offsets are 32 bits wide; every entry ends with a NUL of its own.
     if (textSize > 0xFFFFFFFFull || entryCount > textSize || slotCount > (1ull << 34)) return 0;
     return HeaderSize + Align8(textSize) + Align8(entryCount * 4) + slotCount * 4;
-}
-
-// The cache file's size: a large one is padded with zeros to whole huge
-// pages, so that the kernel can map all of it by them.
-std::uint64_t FileSize(std::uint64_t used) {
-    const std::uint64_t page = TDictionaryCacheHeader::HugePage;
-    return used > page / 2 ? (used + page - 1) / page * page : used;
 }
 
 bool SameSource(const TDictionarySource& a, const TDictionarySource& b) {
@@ -387,7 +379,39 @@ std::uint64_t PortableDictionaryChecksum(const void* data, std::size_t size) {
     return checksum.Value();
 }
 
-std::string DictionaryCachePath(const std::string& dicFile) {
+std::uint64_t CacheFileSize(std::uint64_t used) {
+    const std::uint64_t page = TDictionaryCacheHeader::HugePage;
+    return used > page / 2 ? (used + page - 1) / page * page : used;
+}
+
+bool WriteCacheFile(const std::string& path, const std::vector<TCachePiece>& pieces) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // Written beside its final name and renamed over it, so a reader sees
+    // either the old cache or the whole new one.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    std::vector<iovec> all;
+    std::uint64_t used = 0;
+    for (const TCachePiece& piece : pieces) {
+        all.push_back({const_cast<void*>(piece.Data), piece.Size});
+        used += piece.Size;
+    }
+    static const char padding[64 << 10] = {};
+    for (std::uint64_t left = CacheFileSize(used) - used; left > 0;) {
+        const std::size_t n = std::min<std::uint64_t>(left, sizeof padding);
+        all.push_back({const_cast<char*>(padding), n});
+        left -= n;
+    }
+    bool ok = WriteAll(fd, std::move(all));
+    ok = close(fd) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) unlink(temporary.c_str());
+    return ok;
+}
+
+std::string DictionaryCachePath(const std::string& dicFile, const char* suffix) {
     if (CacheDir().empty() || dicFile.empty()) return "";
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(dicFile, ec);
@@ -396,7 +420,7 @@ std::string DictionaryCachePath(const std::string& dicFile) {
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx",
                   static_cast<unsigned long long>(DictionaryChecksum(full.data(), full.size())));
-    return CacheDir() + absolute.filename().string() + "-" + hash + ".cache";
+    return CacheDir() + absolute.filename().string() + "-" + hash + suffix;
 }
 
 bool OpenDictionaryCache(const std::string& dicFile, std::uint64_t collation, TMappedFile& map,
@@ -413,10 +437,10 @@ bool OpenDictionaryCache(const std::string& dicFile, std::uint64_t collation, TM
         std::memcpy(&header, data, sizeof header);
         used = UsedSize(header.TextSize, header.EntryCount, header.SlotCount);
         ok = std::memcmp(header.Magic, Magic, sizeof Magic) == 0 &&
-             header.ByteOrder == ByteOrderMark &&
+             header.ByteOrder == CacheByteOrderMark &&
              header.Version == TDictionaryCacheHeader::CurrentVersion &&
              header.HeaderChecksum == HeaderChecksum(header) && header.Collation == collation &&
-             used != 0 && FileSize(used) == size && header.Indexed < header.SlotCount &&
+             used != 0 && CacheFileSize(used) == size && header.Indexed < header.SlotCount &&
              header.OffsetBits <= 32;
     }
     ok = ok && CurrentSource(dicFile, header.Source, current) &&
@@ -433,6 +457,7 @@ bool OpenDictionaryCache(const std::string& dicFile, std::uint64_t collation, TM
         list.SlotCount = header.SlotCount;
         list.OffsetBits = static_cast<unsigned>(header.OffsetBits);
         list.Indexed = header.Indexed;
+        list.Source = header.Source;
         // The padding is never read.
         ok = SoundBody(data + HeaderSize, used - HeaderSize, header.BodyChecksum, list);
     }
@@ -447,12 +472,10 @@ bool WriteDictionaryCache(const std::string& dicFile, const TDictionarySource& s
                           std::uint64_t collation, const TCompiledList& list) {
     const std::string path = DictionaryCachePath(dicFile);
     if (path.empty()) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(CacheDir(), ec);
 
     TDictionaryCacheHeader header{};
     std::memcpy(header.Magic, Magic, sizeof Magic);
-    header.ByteOrder = ByteOrderMark;
+    header.ByteOrder = CacheByteOrderMark;
     header.Version = TDictionaryCacheHeader::CurrentVersion;
     header.Source = source;
     header.Collation = collation;
@@ -465,10 +488,7 @@ bool WriteDictionaryCache(const std::string& dicFile, const TDictionarySource& s
     if (used == 0) return false;
 
     const char zeros[8] = {};
-    const struct {
-        const void* Data;
-        std::size_t Size;
-    } sections[] = {
+    const TCachePiece sections[] = {
         {list.Text, list.TextSize},
         {zeros, Align8(list.TextSize) - list.TextSize},
         {list.Entries, list.EntryCount * 4},
@@ -476,30 +496,13 @@ bool WriteDictionaryCache(const std::string& dicFile, const TDictionarySource& s
         {list.Slots, list.SlotCount * 4},
     };
     TDictionaryChecksum body;
-    for (const auto& s : sections)
+    for (const TCachePiece& s : sections)
         body.Update(s.Data, s.Size);
     header.BodyChecksum = body.Value();
     header.HeaderChecksum = HeaderChecksum(header);
     unsigned char head[HeaderSize] = {};
     std::memcpy(head, &header, sizeof header);
-
-    // Written beside its final name and renamed over it, so a reader sees
-    // either the old cache or the whole new one.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    std::vector<iovec> pieces{{head, sizeof head}};
-    for (const auto& s : sections)
-        pieces.push_back({const_cast<void*>(s.Data), s.Size});
-    static const char padding[64 << 10] = {};
-    for (std::uint64_t left = FileSize(used) - used; left > 0;) {
-        const std::size_t n = std::min<std::uint64_t>(left, sizeof padding);
-        pieces.push_back({const_cast<char*>(padding), n});
-        left -= n;
-    }
-    bool ok = WriteAll(fd, std::move(pieces));
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+    std::vector<TCachePiece> pieces{{head, sizeof head}};
+    pieces.insert(pieces.end(), std::begin(sections), std::end(sections));
+    return WriteCacheFile(path, pieces);
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TMappedFile;
 
@@ -60,6 +61,7 @@ struct TDictionarySource {
     std::uint64_t Inode = 0;
     std::uint64_t Device = 0;
     std::uint64_t Checksum = 0;
+    bool operator==(const TDictionarySource&) const = default;
 };
 
 // The arrays of a word list. The text ends with at least Padding + 1 NULs
@@ -76,11 +78,14 @@ struct TCompiledList {
     std::size_t SlotCount = 0;
     unsigned OffsetBits = 0;
     std::size_t Indexed = 0;
+    // The dictionary file they were compiled from.
+    TDictionarySource Source;
 };
 
-// The file that caches the dictionary at dicFile (by its absolute path);
-// empty when no cache folder is set.
-std::string DictionaryCachePath(const std::string& dicFile);
+// The file that caches the dictionary at dicFile (by its absolute path), or
+// with another suffix something else made from it; empty when no cache
+// folder is set.
+std::string DictionaryCachePath(const std::string& dicFile, const char* suffix = ".cache");
 
 // Maps the cache of dicFile into map and points list into it, when the cache
 // is whole and sound and matches the file as it is now and the collation.
@@ -92,6 +97,24 @@ bool OpenDictionaryCache(const std::string& dicFile, std::uint64_t collation, TM
 // it cannot (no cache folder, no room, no permission); nothing else changes.
 bool WriteDictionaryCache(const std::string& dicFile, const TDictionarySource& source,
                           std::uint64_t collation, const TCompiledList& list);
+
+// What every cache file's header holds after its magic, so that a cache
+// written on a machine of the other byte order is refused.
+inline constexpr std::uint32_t CacheByteOrderMark = 0x01020304u;
+
+// A cache file's size for used bytes: a large one is padded with zeros to
+// whole huge pages, so that the kernel can map all of it by them.
+std::uint64_t CacheFileSize(std::uint64_t used);
+
+struct TCachePiece {
+    const void* Data;
+    std::size_t Size;
+};
+
+// Writes the pieces, then the padding of CacheFileSize, to the cache file at
+// path, replacing any old one atomically (the cache folder is made first).
+// False when it cannot; nothing else changes then.
+bool WriteCacheFile(const std::string& path, const std::vector<TCachePiece>& pieces);
 
 // The layout of a cache file: this header, then at HeaderSize the text, the
 // entries and the slots, each section starting at a multiple of eight. A

@@ -434,12 +434,15 @@ void TLangWordList::LoadFile(const std::string& path) {
     TText data;
     TDictionarySource source;
     bool steady = false;
+    FAsRead = false;
     if (!path.empty() &&
         std::filesystem::status(path, ec).type() != std::filesystem::file_type::not_found) {
         RecoverInterruptedRewrite(path);
         if (LoadCache(path)) {
             FTail.clear();
             FLoaded = stamp;
+            FAsRead = true;
+            FReadPath = path;
             return;
         }
         // A failure leaves the list as it was.
@@ -468,8 +471,10 @@ void TLangWordList::LoadFile(const std::string& path) {
     BuildIndex(true);
     // A file that changed while it was read is cached by a later load; a
     // cache holds no text after a NUL, so such a file is never cached.
-    if (steady && FTail.empty() && !DictionaryCacheDir().empty() &&
-        source.Size >= SmallestCachedDictionary()) {
+    FAsRead = steady && FTail.empty();
+    FReadPath = path;
+    FReadSource = source;
+    if (FAsRead && !DictionaryCacheDir().empty() && source.Size >= SmallestCachedDictionary()) {
         TCompiledList list;
         list.Text = FData.data();
         list.TextSize = FData.size();
@@ -481,6 +486,13 @@ void TLangWordList::LoadFile(const std::string& path) {
         list.Indexed = FIndexed;
         WriteDictionaryCache(path, source, CollationKey(), list);
     }
+}
+
+bool TLangWordList::AsRead(std::string& path, TDictionarySource& source) const {
+    if (!FAsRead) return false;
+    path = FReadPath;
+    source = FReadSource;
+    return true;
 }
 
 std::uint64_t TLangWordList::CollationKey() const {
@@ -497,6 +509,7 @@ bool TLangWordList::LoadCache(const std::string& path) {
     FSlots.View(list.Slots, list.SlotCount);
     FOffsetBits = list.OffsetBits;
     FIndexed = list.Indexed;
+    FReadSource = list.Source;
     FCache = std::move(map);
     return true;
 }
@@ -855,6 +868,7 @@ int TLangWordList::Add(const std::string& s) {
     // offsets are 32 bits wide.
     if (std::memchr(s.data(), 0, s.size()) || FData.size() + s.size() + 1 + Padding > MaxDataSize)
         return -1;
+    FAsRead = false;
     TText& text = FData.Edit();
     if (text.empty()) text.assign(Padding, '\0');
     const auto offset = static_cast<TOffset>(text.size() - Padding);
@@ -929,6 +943,7 @@ void TLangWordList::Delete(int index) {
     const bool twin =
         (index > 0 && std::strcmp(d + FEntries[index - 1], d + offset) == 0) ||
         (index + 1 < GetCount() && std::strcmp(d + FEntries[index + 1], d + offset) == 0);
+    FAsRead = false;
     std::vector<TOffset>& entries = FEntries.Edit();
     entries.erase(entries.begin() + index);
     if (!twin) IndexRemove(offset);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DictionaryCache.h"
 #include "core/LargeStringList.h"
 
 #include <array>
@@ -87,6 +88,8 @@ public:
     const value_type* begin() const { return data(); }
     const value_type* end() const { return data() + size(); }
     bool IsView() const { return FView != nullptr; }
+    // The memory it holds of its own (none for a view).
+    std::size_t OwnBytes() const { return FOwn.capacity() * sizeof(value_type); }
 
     void View(const value_type* data, std::size_t size) {
         FOwn = TContainer();
@@ -191,6 +194,13 @@ public:
 
     // Whether the list came from a compiled cache.
     bool FromCache() const { return FCache != nullptr; }
+    // Whether the entries are exactly those of the dictionary file as it was
+    // read (no Add or Delete since, the journal's included, and no text
+    // after a NUL); then which file and which version of it. What is built
+    // from such a list may be cached for that version.
+    bool AsRead(std::string& path, TDictionarySource& source) const;
+    // A key of the collation, which orders the entries.
+    std::uint64_t CollationKey() const;
 
     const TLanguage& Lang;
     // At most one; it unregisters itself before it goes.
@@ -225,7 +235,6 @@ private:
     std::string Text() const;
     // Maps the compiled cache of the file at path when it is sound and current.
     bool LoadCache(const std::string& path);
-    std::uint64_t CollationKey() const;
     void LoadText();
     void SortEntries();
     // Find for a form of s whose byte i is form(i, s[i]).
@@ -268,4 +277,8 @@ private:
     bool FReplaying = false;
     // A change made since the last write-back.
     bool FChanged = false;
+    // What AsRead tells.
+    bool FAsRead = false;
+    std::string FReadPath;
+    TDictionarySource FReadSource;
 };

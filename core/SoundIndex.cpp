@@ -76,56 +76,64 @@ std::uint64_t TSoundIndex::HashOf(const char* word) const {
     return HashEnd(hash);
 }
 
+bool TSoundIndex::SizeFor(int count) {
+    FCount = count;
+    FBucketBits = std::max(1, BitWidth(count / 32));
+    FSeenBits = std::max(6, BitWidth(count));
+    // Room for an eighth more words before the tags must narrow.
+    FIndexBits = BitWidth(count + count / 8 + 64);
+    FClasses.assign(1, 'a');
+    for (const char c : FSound) {
+        if (c != 0 && FClasses.find(c) == std::string::npos) FClasses += c;
+    }
+    if (FIndexBits <= SlotBits) return true;
+    FIndexBits = SlotBits;
+    return false;
+}
+
 bool TSoundIndex::BuildSome(int entries) {
     const int count = FList.GetCount();
     // A list changed behind the index's back: the counts no longer fit it.
     if (FPhase != TPhase::Built && count != FCount) Restart();
     while (FPhase != TPhase::Built && entries > 0) {
         if (FNext == 0 && FPhase == TPhase::Counting) {
-            FCount = count;
-            FBucketBits = std::max(1, BitWidth(count / 32));
-            FSeenBits = std::max(6, BitWidth(count));
-            // Room for an eighth more words before the tags must narrow.
-            FIndexBits = BitWidth(count + count / 8 + 64);
-            FStarts.assign((std::size_t{1} << FBucketBits) + 1, 0);
-            FSeen.assign((std::size_t{1} << FSeenBits) / 64, 0);
-            FSlots.clear();
-            FSlots.shrink_to_fit();
+            FStarts.Clear();
+            FSlots.Clear();
+            FSeen.Clear();
             // A list too long for the slots gets an index that finds nothing.
-            if (FIndexBits > SlotBits) {
-                FIndexBits = SlotBits;
+            const bool fits = SizeFor(count);
+            FStarts.Edit().assign((std::size_t{1} << FBucketBits) + 1, 0);
+            FSeen.Edit().assign((std::size_t{1} << FSeenBits) / 64, 0);
+            if (!fits) {
                 FPhase = TPhase::Built;
                 break;
             }
-            FClasses.assign(1, 'a');
-            for (const char c : FSound) {
-                if (c != 0 && FClasses.find(c) == std::string::npos) FClasses += c;
-            }
         }
+        std::vector<std::uint32_t>& starts = FStarts.Edit();
         const int end = count - FNext > entries ? FNext + entries : count;
         entries -= end - FNext;
         for (int k = FNext; k < end; ++k) {
             const std::uint64_t hash = HashOf(FList.EntryText(k));
             if (FPhase == TPhase::Counting) {
-                ++FStarts[Bucket(hash) + 1];
+                ++starts[Bucket(hash) + 1];
                 MarkSeen(hash);
             } else {
-                SetSlot(FStarts[Bucket(hash) + 1]++, static_cast<std::uint32_t>(k) | Tag(hash));
+                SetSlot(starts[Bucket(hash) + 1]++, static_cast<std::uint32_t>(k) | Tag(hash));
             }
         }
         FNext = end;
         if (FNext < count) break;
         FNext = 0;
         if (FPhase == TPhase::Counting) {
-            // FStarts[b + 1] becomes where bucket b starts: its cursor for
+            // starts[b + 1] becomes where bucket b starts: its cursor for
             // the placing, which leaves it where b ends.
             std::uint32_t start = 0;
-            for (std::size_t b = 1; b < FStarts.size(); ++b) {
-                const std::uint32_t size = FStarts[b];
-                FStarts[b] = start;
+            for (std::size_t b = 1; b < starts.size(); ++b) {
+                const std::uint32_t size = starts[b];
+                starts[b] = start;
                 start += size;
             }
-            FSlots.assign(static_cast<std::size_t>(count) * SlotBytes, 0);
+            FSlots.Edit().assign(static_cast<std::size_t>(count) * SlotBytes, 0);
             FPhase = TPhase::Placing;
         } else {
             FPhase = TPhase::Built;
@@ -171,7 +179,7 @@ std::vector<int> TSoundIndex::FindNear(std::string_view code) const {
 }
 
 void TSoundIndex::MarkSeen(std::uint64_t hash) {
-    FSeen[Seen(hash) / 64] |= std::uint64_t{1} << (Seen(hash) % 64);
+    FSeen.Edit()[Seen(hash) / 64] |= std::uint64_t{1} << (Seen(hash) % 64);
 }
 
 bool TSoundIndex::Occurs(std::uint64_t hash) const {
@@ -203,23 +211,26 @@ void TSoundIndex::Added(int index, const char* word) {
         return;
     }
     const auto at = static_cast<std::uint32_t>(index);
-    const std::size_t slots = FSlots.size() / SlotBytes;
+    std::vector<unsigned char>& slotBytes = FSlots.Edit();
+    std::vector<std::uint32_t>& starts = FStarts.Edit();
+    const std::size_t slots = slotBytes.size() / SlotBytes;
     for (std::size_t p = 0; p < slots; ++p) {
         const std::uint32_t slot = SlotAt(p);
         if ((slot & IndexMask()) >= at) SetSlot(p, slot + 1);
     }
     // Grown by a little, not doubled: the list may be millions of words.
-    if (FSlots.size() == FSlots.capacity())
-        FSlots.reserve(FSlots.size() + FSlots.size() / 64 + 64 * SlotBytes);
+    if (slotBytes.size() == slotBytes.capacity())
+        slotBytes.reserve(slotBytes.size() + slotBytes.size() / 64 + 64 * SlotBytes);
     const std::uint64_t hash = HashOf(word);
     const std::uint32_t b = Bucket(hash);
-    std::uint32_t place = FStarts[b];
-    while (place < FStarts[b + 1] && (SlotAt(place) & IndexMask()) < at)
+    std::uint32_t place = starts[b];
+    while (place < starts[b + 1] && (SlotAt(place) & IndexMask()) < at)
         ++place;
-    FSlots.insert(FSlots.begin() + static_cast<std::ptrdiff_t>(place) * SlotBytes, SlotBytes, 0);
+    slotBytes.insert(slotBytes.begin() + static_cast<std::ptrdiff_t>(place) * SlotBytes, SlotBytes,
+                     0);
     SetSlot(place, at | Tag(hash));
-    for (std::size_t k = b + 1; k < FStarts.size(); ++k)
-        ++FStarts[k];
+    for (std::size_t k = b + 1; k < starts.size(); ++k)
+        ++starts[k];
     MarkSeen(hash);
 }
 
@@ -231,7 +242,9 @@ void TSoundIndex::Deleted(int index) {
     // The word is gone from the list, so its entry is found by its number.
     // Its hash stays marked as seen, which costs a look-up at most.
     const auto at = static_cast<std::uint32_t>(index);
-    const std::size_t slots = FSlots.size() / SlotBytes;
+    std::vector<unsigned char>& slotBytes = FSlots.Edit();
+    std::vector<std::uint32_t>& starts = FStarts.Edit();
+    const std::size_t slots = slotBytes.size() / SlotBytes;
     std::size_t place = slots;
     for (std::size_t p = 0; p < slots; ++p) {
         const std::uint32_t slot = SlotAt(p);
@@ -241,23 +254,56 @@ void TSoundIndex::Deleted(int index) {
             SetSlot(p, slot - 1);
     }
     if (place == slots) return;
-    const auto first = FSlots.begin() + static_cast<std::ptrdiff_t>(place) * SlotBytes;
-    FSlots.erase(first, first + SlotBytes);
+    const auto first = slotBytes.begin() + static_cast<std::ptrdiff_t>(place) * SlotBytes;
+    slotBytes.erase(first, first + SlotBytes);
     // The bucket that held it is the last one starting at or before it.
-    const auto after = std::upper_bound(FStarts.begin(), FStarts.end(), place);
-    for (auto k = after; k != FStarts.end(); ++k)
+    const auto after = std::upper_bound(starts.begin(), starts.end(), place);
+    for (auto k = after; k != starts.end(); ++k)
         --*k;
 }
 
 void TSoundIndex::Restart() {
     FPhase = TPhase::Counting;
     FNext = 0;
-    FStarts.clear();
-    FSlots.clear();
-    FSeen.clear();
+    FStarts.Clear();
+    FSlots.Clear();
+    FSeen.Clear();
 }
 
 std::size_t TSoundIndex::MemoryBytes() const {
-    return FStarts.capacity() * sizeof(std::uint32_t) + FSlots.capacity() +
-           FSeen.capacity() * sizeof(std::uint64_t);
+    return FStarts.OwnBytes() + FSlots.OwnBytes() + FSeen.OwnBytes();
+}
+
+TSoundIndex::TArrays TSoundIndex::Arrays() const {
+    if (!Built()) return {};
+    return {{FStarts.data(), FStarts.size()},
+            {FSlots.data(), FSlots.size()},
+            {FSeen.data(), FSeen.size()}};
+}
+
+bool TSoundIndex::View(const TArrays& arrays) {
+    Restart();
+    const int count = FList.GetCount();
+    const bool fits = SizeFor(count);
+    const auto n = static_cast<std::size_t>(count);
+    const std::span<const std::uint32_t> starts = arrays.Starts;
+    // Every look-up stays inside the arrays and finds entries of the list.
+    bool ok = starts.size() == (std::size_t{1} << FBucketBits) + 1 && starts.front() == 0 &&
+              starts.back() == (fits ? n : 0) && arrays.Slots.size() == starts.back() * SlotBytes &&
+              arrays.Seen.size() == (std::size_t{1} << FSeenBits) / 64;
+    for (std::size_t b = 1; ok && b < starts.size(); ++b)
+        ok = starts[b - 1] <= starts[b];
+    if (!ok) return false;
+    FStarts.View(starts.data(), starts.size());
+    FSlots.View(arrays.Slots.data(), arrays.Slots.size());
+    FSeen.View(arrays.Seen.data(), arrays.Seen.size());
+    std::uint32_t outside = 0;
+    for (std::size_t p = 0; p < arrays.Slots.size() / SlotBytes; ++p)
+        outside |= (SlotAt(p) & IndexMask()) >= n ? 1 : 0;
+    if (outside != 0) {
+        Restart();
+        return false;
+    }
+    FPhase = TPhase::Built;
+    return true;
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "core/LangUnit.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class TLangWordList;
 
 // The entries of a word list grouped by how they sound, so that a spelling
 // far from its word in letters but not in sound ("beaurocracy" for
@@ -26,7 +27,9 @@ class TLangWordList;
 //
 // It is built by two passes over the list (counting, then placing), which
 // go in slices, and follows every word added or deleted; one added or
-// deleted before it is built starts it again.
+// deleted before it is built starts it again. Or it views the arrays of an
+// index built before for the same list (a mapped cache), copied at the
+// first change.
 class TSoundIndex {
 public:
     // base: each byte's letter without its marks, in lower case; sound: that
@@ -52,7 +55,20 @@ public:
     void Deleted(int index);
     // Builds again from the start: the entries are not those it read.
     void Restart();
+    // The memory it holds of its own (none for viewed arrays).
     std::size_t MemoryBytes() const;
+
+    // The arrays of the built index; none before it is built.
+    struct TArrays {
+        std::span<const std::uint32_t> Starts;
+        std::span<const unsigned char> Slots;
+        std::span<const std::uint64_t> Seen;
+    };
+    TArrays Arrays() const;
+    // Takes the arrays that Arrays gave for this list and these letters,
+    // which must stay until the index goes or changes; false when they
+    // cannot be those of this list (nothing then changes but a restart).
+    bool View(const TArrays& arrays);
 
 private:
     enum class TPhase { Counting, Placing, Built };
@@ -60,6 +76,8 @@ private:
     // Calls emit with each class of the word's code (NUL-terminated) while
     // it returns true.
     template <class TEmit> void EachSound(const char* word, TEmit emit) const;
+    // Sizes the index for count entries; false when it cannot hold them.
+    bool SizeFor(int count);
     std::uint64_t HashOf(const char* word) const;
     // Whether a code of this hash may occur; one that does, surely.
     bool Occurs(std::uint64_t hash) const;
@@ -84,7 +102,7 @@ private:
         return s[0] | s[1] << 8 | static_cast<std::uint32_t>(s[2]) << 16;
     }
     void SetSlot(std::size_t p, std::uint32_t value) {
-        unsigned char* s = FSlots.data() + p * SlotBytes;
+        unsigned char* s = FSlots.Edit().data() + p * SlotBytes;
         s[0] = static_cast<unsigned char>(value);
         s[1] = static_cast<unsigned char>(value >> 8);
         s[2] = static_cast<unsigned char>(value >> 16);
@@ -106,7 +124,7 @@ private:
     // Bucket b holds slots FStarts[b] to FStarts[b + 1] - 1 of FSlots,
     // each an entry's number and tag. While placing, FStarts[b + 1] is
     // where b's next entry goes.
-    std::vector<std::uint32_t> FStarts;
-    std::vector<unsigned char> FSlots;
-    std::vector<std::uint64_t> FSeen;
+    TCopyOnWrite<std::vector<std::uint32_t>> FStarts;
+    TCopyOnWrite<std::vector<unsigned char>> FSlots;
+    TCopyOnWrite<std::vector<std::uint64_t>> FSeen;
 };

@@ -1,7 +1,9 @@
 #include "core/Suggest.h"
 
+#include "core/DictionaryCache.h"
 #include "core/LangUnit.h"
 #include "platform/CodePage.h"
+#include "platform/MappedFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -275,6 +277,7 @@ TSuggester::TSuggester(TLangWordList& list) : FList(list), FSounds(list, FBase, 
         std::stable_sort(FNear[a].begin(), FNear[a].end(),
                          [](const TNear& x, const TNear& y) { return x.Cost < y.Cost; });
     }
+    OpenCache();
 }
 
 TSuggester::~TSuggester() {
@@ -285,8 +288,8 @@ std::size_t TSuggester::MemoryBytes() const {
     std::size_t near = 0;
     for (const std::vector<TNear>& bytes : FNear)
         near += bytes.capacity() * sizeof(TNear);
-    return sizeof(*this) + near + FForks.capacity() * sizeof(TFork) +
-           FForkChildren.capacity() * sizeof(TChild) + FSounds.MemoryBytes();
+    return sizeof(*this) + near + FForks.OwnBytes() + FForkChildren.OwnBytes() +
+           FSounds.MemoryBytes();
 }
 
 void TSuggester::Prepare() {
@@ -691,17 +694,18 @@ bool TSuggester::PrepareSome(int entries) {
     if (!FBuild) {
         FBuild = std::make_unique<TBuild>();
         FBuild->Open.resize(1);
-        FForks.clear();
-        FForkChildren.clear();
+        FForks.Clear();
+        FForkChildren.Clear();
     }
     std::vector<TOpen>& open = FBuild->Open;
     // Children close before their parent, which links them in.
     auto close = [&](std::size_t depth, int end) {
         const TOpen& node = open[depth];
         if (end - node.Start < ForkSize) return;
-        FForks.push_back({static_cast<std::uint32_t>(FForkChildren.size()),
-                          static_cast<std::uint32_t>(node.Children.size())});
-        FForkChildren.insert(FForkChildren.end(), node.Children.begin(), node.Children.end());
+        FForks.Edit().push_back({static_cast<std::uint32_t>(FForkChildren.size()),
+                                 static_cast<std::uint32_t>(node.Children.size())});
+        std::vector<TChild>& pool = FForkChildren.Edit();
+        pool.insert(pool.end(), node.Children.begin(), node.Children.end());
         if (depth > 0)
             open[depth - 1].Children.back().Fork = static_cast<std::uint32_t>(FForks.size() - 1);
     };
@@ -749,8 +753,8 @@ bool TSuggester::PrepareSome(int entries) {
 void TSuggester::DropForks() {
     FForksBuilt = false;
     FBuild.reset();
-    FForks.clear();
-    FForkChildren.clear();
+    FForks.Clear();
+    FForkChildren.Clear();
     FRoot = NoFork;
 }
 
@@ -758,14 +762,18 @@ void TSuggester::ListReloaded() {
     // The forks index the old entries.
     DropForks();
     FSounds.Restart();
+    FCache.reset();
+    FCached = false;
 }
 
 void TSuggester::WordAdded(int index, const std::string& word) {
+    FCached = false;
     FSounds.Added(index, word.c_str());
     // A pass half done has read entries that have moved: it starts again.
     if (FBuild) DropForks();
     const auto at = static_cast<std::uint32_t>(index);
-    for (TChild& child : FForkChildren) {
+    std::vector<TChild>& pool = FForkChildren.Edit();
+    for (TChild& child : pool) {
         if (child.Start >= at) ++child.Start;
     }
     // The child on the new word's path starts at it at the latest; a fork
@@ -774,8 +782,8 @@ void TSuggester::WordAdded(int index, const std::string& word) {
     std::uint32_t fork = FRoot;
     for (std::size_t d = 0; d < word.size() && fork != NoFork; ++d) {
         const auto byte = static_cast<unsigned char>(word[d]);
-        TFork& node = FForks[fork];
-        const auto first = FForkChildren.begin() + node.First;
+        TFork& node = FForks.Edit()[fork];
+        const auto first = pool.begin() + node.First;
         const auto last = first + node.Count;
         const auto child =
             std::find_if(first, last, [byte](const TChild& c) { return c.Byte == byte; });
@@ -794,18 +802,19 @@ void TSuggester::WordAdded(int index, const std::string& word) {
             TChild{at, NoFork, byte, length, length});
         node.First = static_cast<std::uint32_t>(FForkChildren.size());
         node.Count = static_cast<std::uint32_t>(children.size());
-        FForkChildren.insert(FForkChildren.end(), children.begin(), children.end());
+        pool.insert(pool.end(), children.begin(), children.end());
         break;
     }
 }
 
 void TSuggester::WordDeleted(int index) {
+    FCached = false;
     FSounds.Deleted(index);
     if (FBuild) DropForks();
     // A child left empty starts where its next sibling does, and stays
     // there, which is where a word added to it again goes.
     const auto at = static_cast<std::uint32_t>(index);
-    for (TChild& child : FForkChildren) {
+    for (TChild& child : FForkChildren.Edit()) {
         if (child.Start > at) --child.Start;
     }
 }
@@ -887,4 +896,169 @@ void TSuggester::AddSoundAlikes(TWalk& walk, std::size_t max) const {
     };
     score(same, budget, budget);
     score(near, ThreeEdits, SureInThirdPass);
+}
+
+namespace {
+
+const char SuggestMagic[8] = {'L', 'E', 'X', 'S', 'U', 'G', 'G', '\n'};
+const char* const SuggestCacheSuffix = ".suggest";
+
+// A suggester's cache: this header, then at its Size the sections (the
+// forks, their children, and the sound index's bucket starts, slots and
+// seen bits), each starting at a multiple of eight.
+struct TSuggestCacheHeader {
+    static constexpr std::uint32_t CurrentVersion = 1;
+    static constexpr std::size_t Size = 256;
+    static constexpr std::size_t Sections = 5;
+
+    char Magic[8];
+    std::uint32_t ByteOrder;
+    std::uint32_t Version;
+    TDictionarySource Source;
+    std::uint64_t Collation;
+    std::uint64_t Letters;
+    std::uint64_t EntryCount;
+    // Of each section, in elements.
+    std::uint64_t Counts[Sections];
+    // Of every byte after the header.
+    std::uint64_t BodyChecksum;
+    // Of the header's bytes before this field.
+    std::uint64_t HeaderChecksum;
+};
+static_assert(sizeof(TSuggestCacheHeader) <= TSuggestCacheHeader::Size);
+
+std::uint64_t HeaderChecksum(const TSuggestCacheHeader& header) {
+    return DictionaryChecksum(&header, offsetof(TSuggestCacheHeader, HeaderChecksum));
+}
+
+std::uint64_t Align8(std::uint64_t n) {
+    return (n + 7) & ~std::uint64_t{7};
+}
+
+} // namespace
+
+std::uint64_t TSuggester::LettersKey() const {
+    TDictionaryChecksum key;
+    key.Update(FFold.data(), sizeof FFold);
+    key.Update(FBase.data(), sizeof FBase);
+    key.Update(FSound.data(), sizeof FSound);
+    // And the layouts, so that a build that changes them refuses the caches
+    // of one before.
+    const std::uint64_t layout[] = {sizeof(TFork), sizeof(TChild), ForkSize,
+                                    TSuggestCacheHeader::CurrentVersion};
+    key.Update(layout, sizeof layout);
+    return key.Value();
+}
+
+bool TSuggester::WriteCache() {
+    std::string dicFile;
+    TDictionarySource source;
+    if (FCached || !FForksBuilt || !FSounds.Built() || !FList.AsRead(dicFile, source) ||
+        source.Size < SmallestCachedDictionary())
+        return false;
+    const std::string path = DictionaryCachePath(dicFile, SuggestCacheSuffix);
+    if (path.empty()) return false;
+    const TSoundIndex::TArrays sounds = FSounds.Arrays();
+    const TCachePiece sections[TSuggestCacheHeader::Sections] = {
+        {FForks.data(), FForks.size() * sizeof(TFork)},
+        {FForkChildren.data(), FForkChildren.size() * sizeof(TChild)},
+        {sounds.Starts.data(), sounds.Starts.size_bytes()},
+        {sounds.Slots.data(), sounds.Slots.size_bytes()},
+        {sounds.Seen.data(), sounds.Seen.size_bytes()},
+    };
+    TSuggestCacheHeader header{};
+    std::memcpy(header.Magic, SuggestMagic, sizeof SuggestMagic);
+    header.ByteOrder = CacheByteOrderMark;
+    header.Version = TSuggestCacheHeader::CurrentVersion;
+    header.Source = source;
+    header.Collation = FList.CollationKey();
+    header.Letters = LettersKey();
+    header.EntryCount = static_cast<std::uint64_t>(FList.GetCount());
+    header.Counts[0] = FForks.size();
+    header.Counts[1] = FForkChildren.size();
+    header.Counts[2] = sounds.Starts.size();
+    header.Counts[3] = sounds.Slots.size();
+    header.Counts[4] = sounds.Seen.size();
+
+    unsigned char head[TSuggestCacheHeader::Size] = {};
+    const char zeros[8] = {};
+    std::vector<TCachePiece> pieces{{head, sizeof head}};
+    TDictionaryChecksum body;
+    for (const TCachePiece& section : sections) {
+        const TCachePiece padding{zeros, Align8(section.Size) - section.Size};
+        for (const TCachePiece& piece : {section, padding}) {
+            if (piece.Size == 0) continue;
+            pieces.push_back(piece);
+            body.Update(piece.Data, piece.Size);
+        }
+    }
+    header.BodyChecksum = body.Value();
+    header.HeaderChecksum = HeaderChecksum(header);
+    std::memcpy(head, &header, sizeof header);
+    FCached = WriteCacheFile(path, pieces);
+    return FCached;
+}
+
+bool TSuggester::OpenCache() {
+    std::string dicFile;
+    TDictionarySource source;
+    if (!FList.AsRead(dicFile, source)) return false;
+    const std::string path = DictionaryCachePath(dicFile, SuggestCacheSuffix);
+    auto map = std::make_unique<TMappedFile>();
+    if (path.empty() || !map->Open(path) || map->Size() < TSuggestCacheHeader::Size) return false;
+    TSuggestCacheHeader header;
+    std::memcpy(&header, map->Data(), sizeof header);
+    const auto count = static_cast<std::uint64_t>(FList.GetCount());
+    if (std::memcmp(header.Magic, SuggestMagic, sizeof SuggestMagic) != 0 ||
+        header.ByteOrder != CacheByteOrderMark ||
+        header.Version != TSuggestCacheHeader::CurrentVersion ||
+        header.HeaderChecksum != HeaderChecksum(header) || !(header.Source == source) ||
+        header.Collation != FList.CollationKey() || header.Letters != LettersKey() ||
+        header.EntryCount != count)
+        return false;
+    const std::uint64_t sizes[TSuggestCacheHeader::Sections] = {
+        sizeof(TFork), sizeof(TChild), sizeof(std::uint32_t), 1, sizeof(std::uint64_t)};
+    const unsigned char* at[TSuggestCacheHeader::Sections];
+    std::uint64_t used = TSuggestCacheHeader::Size;
+    for (std::size_t k = 0; k < TSuggestCacheHeader::Sections; ++k) {
+        // Fork and entry numbers are 32 bits wide.
+        if (header.Counts[k] > 0xFFFFFFFFull) return false;
+        at[k] = map->Data() + used;
+        used += Align8(header.Counts[k] * sizes[k]);
+    }
+    if (CacheFileSize(used) != map->Size() ||
+        DictionaryChecksum(at[0], used - TSuggestCacheHeader::Size) != header.BodyChecksum)
+        return false;
+
+    // The walk stays inside the arrays and the list: each fork's children
+    // follow the fork before's, start at entries in order, and lead only to
+    // forks closed before it, so that no walk goes round.
+    const auto* forks = reinterpret_cast<const TFork*>(at[0]);
+    const auto* children = reinterpret_cast<const TChild*>(at[1]);
+    const std::uint64_t forkCount = header.Counts[0];
+    std::uint64_t next = 0;
+    for (std::uint64_t f = 0; f < forkCount; ++f) {
+        if (forks[f].First != next || forks[f].Count > header.Counts[1] - next) return false;
+        next += forks[f].Count;
+        for (std::uint64_t c = forks[f].First; c < next; ++c) {
+            const TChild& child = children[c];
+            if (child.Start > count ||
+                (c > forks[f].First && child.Start < children[c - 1].Start) ||
+                (child.Fork != NoFork && child.Fork >= f))
+                return false;
+        }
+    }
+    const auto* starts = reinterpret_cast<const std::uint32_t*>(at[2]);
+    const auto* seen = reinterpret_cast<const std::uint64_t*>(at[4]);
+    if (next != header.Counts[1] ||
+        !FSounds.View(
+            {{starts, header.Counts[2]}, {at[3], header.Counts[3]}, {seen, header.Counts[4]}}))
+        return false;
+    FForks.View(forks, forkCount);
+    FForkChildren.View(children, header.Counts[1]);
+    FRoot = forkCount > 0 ? static_cast<std::uint32_t>(forkCount - 1) : NoFork;
+    FForksBuilt = true;
+    FCache = std::move(map);
+    FCached = true;
+    return true;
 }

@@ -20,7 +20,11 @@
 // made by passes over the list and kept in step with every word added or
 // deleted. Until the first is done the children are found in the list
 // itself, slower but with the same result; until the second is done the
-// far sound-alikes below are missing.
+// far sound-alikes below are missing. With a cache folder set
+// (DictionaryCache.h), both are written to a cache once done for a list
+// that is its dictionary file as read, and a later suggester for that
+// file's same version and the same letters maps them from there at once
+// (copied at the first word added or deleted).
 //
 // Costs are in tenths of an edit: a letter left out, added, changed or two
 // letters swapped cost about ten each, less when the change is a doubled or
@@ -53,8 +57,15 @@ public:
     // do it in slices while idle; whether it is done. A word added or
     // deleted meanwhile starts the pass again.
     bool PrepareSome(int entries);
-    // The bytes the suggester holds besides the list.
+    // The bytes the suggester holds besides the list, a mapped cache's left
+    // out (its pages are the file's).
     std::size_t MemoryBytes() const;
+    // Whether the structures came from the cache, unchanged since.
+    bool FromCache() const { return FCached && FCache; }
+    // Writes the structures to the cache when the pass is done and the list
+    // is its dictionary file as read (and the cache does not hold them
+    // already); whether it did. A failure changes nothing but speed.
+    bool WriteCache();
 
     void WordAdded(int index, const std::string& word) override;
     void WordDeleted(int index) override;
@@ -107,6 +118,11 @@ private:
     };
 
     void DropForks();
+    // Maps the structures from the cache when it holds them for this list
+    // and these letters.
+    bool OpenCache();
+    // A key of the letter tables and layouts that the structures depend on.
+    std::uint64_t LettersKey() const;
     template <class TPred> int FirstWhere(int lo, int hi, TPred pred) const;
     // The folded bytes that can extend the prefix and stay in reach: a
     // cheap test that spares scoring the other children of a node.
@@ -145,10 +161,14 @@ private:
     };
     std::array<std::vector<TNear>, 256> FNear;
     // The large nodes of the trie, the root last, once the pass is done.
-    std::vector<TFork> FForks;
+    TCopyOnWrite<std::vector<TFork>> FForks;
     std::uint32_t FRoot = 0xFFFFFFFFu;
-    std::vector<TChild> FForkChildren;
+    TCopyOnWrite<std::vector<TChild>> FForkChildren;
     bool FForksBuilt = false;
     std::unique_ptr<TBuild> FBuild;
     TSoundIndex FSounds;
+    // The cache the structures are mapped from, if any.
+    std::unique_ptr<TMappedFile> FCache;
+    // The cache holds the structures as they are.
+    bool FCached = false;
 };

@@ -1,0 +1,296 @@
+#include "core/Suggest.h"
+
+#include "TestFiles.h"
+#include "core/DictionaryCache.h"
+#include "core/LangUnit.h"
+#include "settings/MyIniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// Words with shared beginnings, so that the trie has large nodes, and words
+// that only their sound finds ("beaurocracy").
+std::string FixtureWords() {
+    std::string text = "the\r\nreceive\r\naccommodate\r\ndefinitely\r\nbelieve\r\nweird\r\n"
+                       "occurrence\r\nseparate\r\nParis\r\nNASA\r\nlot\r\na\r\nbureaucracy\r\n"
+                       "Bureaucrats\r\npharaoh\r\nrhythm\r\n";
+    for (const char* stem : {"bar", "car", "dar", "far", "gar", "har", "star", "tar"}) {
+        for (const char* end : {"", "s", "e", "es", "ed", "ing", "er", "ers", "y", "ish"})
+            text += std::string(stem) + end + "\r\n";
+    }
+    std::mt19937 random(5);
+    const std::string letters = "abceilnorstu";
+    for (int k = 0; k < 600; ++k) {
+        std::string word;
+        for (std::size_t n = 2 + random() % 9; n > 0; --n)
+            word += letters[random() % letters.size()];
+        text += word + "\r\n";
+    }
+    return text;
+}
+
+const char* const Probes[] = {"bares",  "starr",    "cr",          "gaers",       "recieve",
+                              "alot",   "barr",     "beaurocracy", "beaurocrats", "farao",
+                              "rythm",  "Seperate", "NASSA",       "definately",  "acomodate",
+                              "lotbar", "sterile",  "tarish"};
+
+// Every probe's suggestions, one line each.
+std::string Answers(TSuggester& suggester) {
+    std::string out;
+    for (const char* probe : Probes)
+        out += std::string(probe) + ": " + Join(suggester.Suggest(probe), ", ") + "\n";
+    return out;
+}
+
+// A language "English" in a temporary program folder, its dictionary en.dic
+// there, its caches in a folder of their own.
+class SuggestCacheTest : public ::testing::Test {
+public:
+    void SetLanguage(const std::string& extra) {
+        WriteFile(AppDir + "Languages.ini",
+                  "[English]\r\nDicFile=" + DicPath() +
+                      "\r\nUpLetters='ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n"
+                      "LoLetters='abcdefghijklmnopqrstuvwxyz\r\nMixCases=1\r\n" +
+                      extra);
+        FLang = std::make_unique<TLanguage>("English");
+    }
+    std::string DicPath() const { return AppDir + "en.dic"; }
+    std::string CacheFolder() const { return FDir.File("cache/"); }
+    // The suggester's cache file: the one that is not the list's.
+    std::string SuggestCachePath() const {
+        for (const std::string& name : FolderEntries(CacheFolder())) {
+            if (CacheFolder() + name != DictionaryCachePath(DicPath())) return CacheFolder() + name;
+        }
+        return "";
+    }
+
+    // What a suggester that never saw a cache answers for the list as it is.
+    std::string AnswersWithoutCache() {
+        const std::string dir = DictionaryCacheDir();
+        SetDictionaryCacheDir("");
+        TLangWordList list(*FLang, false);
+        TSuggester suggester(list);
+        suggester.Prepare();
+        SetDictionaryCacheDir(dir);
+        return Answers(suggester);
+    }
+
+protected:
+    void SetUp() override {
+        FSavedAppDir = AppDir;
+        AppDir = FDir.File("program/");
+        std::filesystem::create_directories(AppDir);
+        SetLanguage("");
+        WriteFile(DicPath(), FixtureWords());
+        SetDictionaryCacheDir(CacheFolder());
+    }
+    void TearDown() override {
+        SetDictionaryCacheDir("");
+        AppDir = FSavedAppDir;
+    }
+
+    // A list and its suggester, made as a start makes them.
+    struct TStart {
+        explicit TStart(const TLanguage& lang)
+            : List(std::make_unique<TLangWordList>(lang, false)),
+              Suggester(std::make_unique<TSuggester>(*List)) {}
+        std::unique_ptr<TLangWordList> List;
+        std::unique_ptr<TSuggester> Suggester;
+    };
+
+    // A start without the suggester's cache, which it then writes.
+    std::string Prime() {
+        TStart start(*FLang);
+        EXPECT_FALSE(start.Suggester->FromCache());
+        start.Suggester->Prepare();
+        EXPECT_TRUE(start.Suggester->WriteCache());
+        return Answers(*start.Suggester);
+    }
+
+    TTempDir FDir;
+    std::string FSavedAppDir;
+    std::unique_ptr<TLanguage> FLang;
+};
+
+TEST_F(SuggestCacheTest, SameSuggestionsWithTheCacheAsWithout) {
+    const std::string without = Prime();
+    ASSERT_NE("", SuggestCachePath());
+    EXPECT_EQ(without, AnswersWithoutCache());
+    TStart start(*FLang);
+    ASSERT_TRUE(start.Suggester->FromCache());
+    // Built at once: no pass is left, and the far sound-alikes are there.
+    EXPECT_TRUE(start.Suggester->PrepareSome(1));
+    EXPECT_EQ(without, Answers(*start.Suggester));
+    EXPECT_NE(std::string::npos, without.find("beaurocracy: bureaucracy")) << without;
+    // The cache holds them already.
+    EXPECT_FALSE(start.Suggester->WriteCache());
+}
+
+// How the dictionary, its language or the cache changed after the cache was
+// written.
+struct TRefusedCase {
+    const char* Name;
+    std::function<void(SuggestCacheTest&)> Change;
+};
+
+void PrintTo(const TRefusedCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+void KeepTime(const std::string& path, const std::function<void()>& change) {
+    struct stat info;
+    ASSERT_EQ(0, stat(path.c_str(), &info));
+    change();
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+}
+
+void FlipByte(const std::string& path, std::size_t at) {
+    std::string bytes = ReadFile(path);
+    ASSERT_LT(at, bytes.size());
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+    WriteFile(path, bytes);
+}
+
+class RefusedSuggestCacheTest : public SuggestCacheTest,
+                                public ::testing::WithParamInterface<TRefusedCase> {};
+
+TEST_P(RefusedSuggestCacheTest, PassRunsAndAnswersStayRight) {
+    Prime();
+    GetParam().Change(*this);
+    const std::string expected = AnswersWithoutCache();
+    {
+        TStart start(*FLang);
+        EXPECT_FALSE(start.Suggester->FromCache());
+        EXPECT_EQ(expected, Answers(*start.Suggester)) << "before the pass";
+        start.Suggester->Prepare();
+        EXPECT_EQ(expected, Answers(*start.Suggester));
+        EXPECT_TRUE(start.Suggester->WriteCache());
+    }
+    // The next start maps the cache written again.
+    TStart start(*FLang);
+    EXPECT_TRUE(start.Suggester->FromCache());
+    EXPECT_EQ(expected, Answers(*start.Suggester));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RefusedSuggestCacheTest,
+    ::testing::Values(
+        TRefusedCase{"WordAppendedToTheDictionary",
+                     [](SuggestCacheTest& test) {
+                         WriteFile(test.DicPath(), FixtureWords() + "barrel\r\nstarrs\r\n");
+                     }},
+        TRefusedCase{"SameSizeAndTimeOtherBytes",
+                     [](SuggestCacheTest& test) {
+                         KeepTime(test.DicPath(), [&] {
+                             std::string words = FixtureWords();
+                             words.replace(words.find("bureaucracy"), 11, "bureaucracx");
+                             WriteFile(test.DicPath(), words);
+                         });
+                     }},
+        // Same letters and collation, other code page: other base letters.
+        TRefusedCase{"OtherCodePage",
+                     [](SuggestCacheTest& test) { test.SetLanguage("CharSet=238\r\n"); }},
+        TRefusedCase{"OtherCollation",
+                     [](SuggestCacheTest& test) { test.SetLanguage("LoFirst=1\r\n"); }},
+        TRefusedCase{"Truncated",
+                     [](SuggestCacheTest& test) {
+                         const std::string path = test.SuggestCachePath();
+                         std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+                     }},
+        TRefusedCase{"Emptied",
+                     [](SuggestCacheTest& test) { WriteFile(test.SuggestCachePath(), ""); }},
+        TRefusedCase{"HeaderByteFlipped",
+                     [](SuggestCacheTest& test) { FlipByte(test.SuggestCachePath(), 40); }},
+        TRefusedCase{"BodyByteFlipped",
+                     [](SuggestCacheTest& test) {
+                         const std::string path = test.SuggestCachePath();
+                         FlipByte(path, std::filesystem::file_size(path) * 2 / 3);
+                     }},
+        TRefusedCase{"ReplacedByAFifo",
+                     [](SuggestCacheTest& test) {
+                         const std::string path = test.SuggestCachePath();
+                         std::filesystem::remove(path);
+                         ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+                     }}),
+    [](const ::testing::TestParamInfo<TRefusedCase>& info) { return info.param.Name; });
+
+TEST_F(SuggestCacheTest, UnwritableCacheFolderChangesNothingButSpeed) {
+    const std::string expected = AnswersWithoutCache();
+    WriteFile(FDir.File("blocker"), "");
+    SetDictionaryCacheDir(FDir.File("blocker/cache/"));
+    for (int run = 0; run < 2; ++run) {
+        TStart start(*FLang);
+        EXPECT_FALSE(start.Suggester->FromCache());
+        start.Suggester->Prepare();
+        EXPECT_FALSE(start.Suggester->WriteCache());
+        EXPECT_EQ(expected, Answers(*start.Suggester)) << run;
+    }
+}
+
+// Words added and deleted after a start from the cache count at once, as
+// for a suggester that made its own pass, and leave the cache file alone.
+TEST_F(SuggestCacheTest, ChangesAfterACachedStartCountAtOnce) {
+    Prime();
+    const std::string cache = ReadFile(SuggestCachePath());
+    TStart start(*FLang);
+    ASSERT_TRUE(start.Suggester->FromCache());
+    TLangWordList& list = *start.List;
+    TSuggester& cached = *start.Suggester;
+    ASSERT_EQ("", Join(cached.Suggest("zymurgi"), ", "));
+    list.Add("zymurgy");
+    EXPECT_EQ("zymurgy", Join(cached.Suggest("zymurgi", 1), ", "));
+    // Found by its sound alone.
+    list.Delete(list.Find("bureaucracy"));
+    EXPECT_EQ("", Join(cached.Suggest("beaurocracy"), ", "));
+    list.Add("bureaucracy");
+    EXPECT_EQ("bureaucracy", Join(cached.Suggest("beaurocracy"), ", "));
+    list.Delete(list.Find("bar"));
+    const std::vector<std::string> got = cached.Suggest("barr");
+    EXPECT_EQ(got.end(), std::find(got.begin(), got.end(), "bar")) << Join(got, ", ");
+    EXPECT_FALSE(cached.FromCache());
+
+    std::mt19937 random(3);
+    const std::string letters = "abcdegrst";
+    for (int round = 0; round < 60; ++round) {
+        std::string word;
+        for (std::size_t n = 1 + random() % 6; n > 0; --n)
+            word += letters[random() % letters.size()];
+        if (random() % 3 == 0)
+            list.Delete(static_cast<int>(random() % list.GetCount()));
+        else
+            list.Add(word);
+    }
+    list.Observer = nullptr;
+    TSuggester fresh(list);
+    fresh.Prepare();
+    EXPECT_EQ(Answers(fresh), Answers(cached));
+    list.Observer = &cached;
+
+    // A changed list is not the dictionary file: nothing is written.
+    EXPECT_FALSE(cached.WriteCache());
+    EXPECT_EQ(cache, ReadFile(SuggestCachePath()));
+}
+
+TEST_F(SuggestCacheTest, NotWrittenForAListChangedSinceItWasRead) {
+    for (const bool addThenDelete : {false, true}) {
+        TStart start(*FLang);
+        start.Suggester->Prepare();
+        ASSERT_GE(start.List->Add("barrel"), 0);
+        if (addThenDelete) start.List->Delete(start.List->Find("barrel"));
+        EXPECT_FALSE(start.Suggester->WriteCache());
+        EXPECT_EQ("", SuggestCachePath());
+    }
+}
+
+} // namespace
