@@ -44,6 +44,9 @@ const std::array<char, 0x10000>& EncodeTable(int codePage) {
 
 constexpr std::uint8_t HebrewCharSet = 177, ArabicCharSet = 178;
 
+// A paragraph this long (characters) takes long to lay out.
+constexpr int LongParagraph = 64 * 1024;
+
 bool IsLineBreak(char16_t c) {
     // Paragraph and line separators, and the start and end of a frame (table),
     // all of which end a line of the text.
@@ -139,6 +142,16 @@ protected:
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
     WatchDocument();
     SetTextDirection();
+    // Shaping scripts that need none (kerning, ligatures) is half the layout
+    // of a long text; the scripts that need it are shaped all the same.
+    QFont plain = font();
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(plain);
+}
+
+void TRichEdit::KeepLongLayouts(QTextBlock block, int end) {
+    for (; block.isValid() && block.position() <= end; block = block.next())
+        if (block.length() > LongParagraph) block.layout()->setCacheEnabled(true);
 }
 
 void TRichEdit::WatchDocument() {
@@ -146,6 +159,7 @@ void TRichEdit::WatchDocument() {
             [this](int position, int removed, int added) {
                 ++FChanges;
                 UpdateByteView(position, removed, added);
+                KeepLongLayouts(document()->findBlock(position), position + added);
             });
 }
 
@@ -437,16 +451,20 @@ bool TRichEdit::ReplaceDocument(const QString& text, const QTextCharFormat& form
         // A CR LF is one line end and a surrogate pair one character: no
         // piece ends inside either.
         if (end < n && (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate())) ++end;
+        // Outside an edit, the cursor measures its place after the insertion,
+        // which reads the whole paragraph so far.
+        insert.beginEditBlock();
         insert.insertText(QStringView(text).sliced(done, end - done).toString(), format);
+        insert.endEditBlock();
         done = end;
         if (Progress && !Progress(share(done), static_cast<std::size_t>(n), false)) return false;
     }
-    // The editor lays out its first paragraph at once, and each caret
-    // placed in a paragraph reads all of it: a long one blocks for a while.
-    constexpr qsizetype LongParagraph = 64 * 1024;
+    // The editor lays out its first paragraph at once: a long one blocks for
+    // a while.
     if (Progress && built->firstBlock().length() > LongParagraph &&
         !Progress(share(n), static_cast<std::size_t>(n), true))
         return false;
+    KeepLongLayouts(built->firstBlock(), static_cast<int>(n));
     // Made now, the layout would lay out each piece's paragraph.
     built->documentLayout()->setPaintDevice(viewport());
     const bool undo = old->isUndoRedoEnabled();

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QMimeData;
+class QTextBlock;
 class QTextCharFormat;
 class QTextDocumentFragment;
 
@@ -113,6 +114,10 @@ private:
     // right-to-left script.
     void SetTextDirection();
     void WatchDocument();
+    // A paragraph's layout forgets its glyphs once done, and every caret
+    // placed, measured or drawn in it then reads the whole paragraph again:
+    // the long ones among the blocks from block up to position end keep them.
+    static void KeepLongLayouts(QTextBlock block, int end);
     // Puts text in place of the whole document, built aside in pieces; false
     // when Progress stopped it.
     bool ReplaceDocument(const QString& text, const QTextCharFormat& format);

@@ -706,6 +706,10 @@ private slots:
                                << true;
         // One paragraph costs its whole layout at each step: a short one.
         QTest::newRow("one line") << QString("hello world ").repeated(500) + "wrld" << false;
+        // Long enough that the editor keeps its layout, and laid out in one step.
+        QTest::newRow("one long line")
+            << QString("hello world ").repeated(7000) + "wrld " + QString("hello ").repeated(1000)
+            << false;
         // A piece of 7 characters ends inside some of these pairs.
         QTest::newRow("pairs at the ends of pieces")
             << QString::fromUtf8("hello\r\nworld\xF0\x9F\x98\x80"

@@ -337,6 +337,10 @@ private slots:
             << "wrnog" + nbsp + "a\tb" + lineSep + "c\r\nd" + paraSep + QString::fromUtf8("ω\n")
             << 1
             << "wrong" + nbsp + "a\tb" + lineSep + "c\r\nd" + paraSep + QString::fromUtf8("ω\n");
+        // A paragraph long enough that the editor keeps its layout.
+        QTest::newRow("long paragraph, first word replaced")
+            << "wrnog" + QString(" a\tb" + nbsp).repeated(20000) + "\r\nc" << 1
+            << "wrong" + QString(" a\tb" + nbsp).repeated(20000) + "\r\nc";
         // A line typed into a text ends as the text's first line does.
         QTest::newRow("Return typed in a CR LF text") << "ab cd\r\nef" << 2 << "ab\r\n cd\r\nef";
         QTest::newRow("Return typed in an LF text") << "ab cd\nef" << 2 << "ab\n cd\nef";
