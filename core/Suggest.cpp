@@ -6,9 +6,14 @@
 #include "platform/MappedFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -55,8 +60,11 @@ const std::size_t LongestWord = 100;
 // A node of the trie with this many entries below it keeps a list of its
 // children; smaller ones are read from the entries themselves.
 const int ForkSize = 16;
-// A cell of a row that the walk leaves out, too far from the diagonal.
-const int Unreachable = 1 << 20;
+// A cost beyond any budget: a cell of a row that the walk leaves out,
+// too far from the diagonal; cells hold at most this.
+const int Unreachable = 255;
+// Words this short have their rows scored whole, sixteen cells at once.
+const std::size_t NarrowWord = 15;
 const std::uint32_t NoFork = 0xFFFFFFFFu;
 // Entries of the pass over the list done by a suggestion (some 20 ms).
 const int SuggestSlice = 1 << 16;
@@ -167,9 +175,16 @@ int CommonPairs(const std::string& a, const std::string& b) {
 struct TSuggester::TWalk {
     std::string Word;
     // Row d holds the costs of the walked prefix of length d against each
-    // prefix of Word; only its cells Lo[d]..Hi[d] are meant (Lo > Hi when
-    // none), the others are out of reach.
-    std::vector<std::vector<int>> Rows;
+    // prefix of Word, at most Unreachable; only its cells Lo[d]..Hi[d] are
+    // meant (Lo > Hi when none), the others are out of reach. Rows of a
+    // narrow word are scored whole: all their cells are right, those
+    // beyond the word Unreachable.
+    bool Narrow = false;
+    std::size_t Stride = 0;
+    std::vector<std::uint8_t> Cells;
+    std::uint8_t* Row(std::size_t d) { return Cells.data() + d * Stride; }
+    const std::uint8_t* Row(std::size_t d) const { return Cells.data() + d * Stride; }
+    std::size_t Rows() const { return Cells.size() / Stride; }
     std::vector<int> Lo;
     std::vector<int> Hi;
     // The bytes of the prefix being walked.
@@ -192,7 +207,8 @@ struct TSuggester::TWalk {
     std::size_t Keep = 0;
     std::vector<TCandidate> Found;
     // The cost of writing each letter of Word as a given byte, made the
-    // first time the byte comes up.
+    // first time the byte comes up: cell i (1 to n) of row byte is that of
+    // Word[i - 1], the others Unreachable.
     std::vector<std::uint8_t> Sub;
     std::array<bool, 256> HasSub{};
     // For a word of fewer than 64 letters, the cells i where a swap can end
@@ -200,13 +216,22 @@ struct TSuggester::TWalk {
     bool ShortEnough = false;
     std::array<std::uint64_t, 256> SwapFrom{};
     std::array<std::uint64_t, 256> SwapAfter{};
+#if defined(__SSE2__)
+    // For a narrow word: each cell's letter (Word[i - 1]) and the one before
+    // (Word[i - 2]), 0 where there is none; the cost of leaving out the
+    // letters from each cell on; all bits in the cells beyond the word.
+    __m128i LetterAt;
+    __m128i LetterBefore;
+    __m128i DropFrom;
+    __m128i Beyond;
+#endif
     template <class TCost> const std::uint8_t* SubRow(unsigned char c, TCost cost) {
         const std::size_t n = Word.size();
-        std::uint8_t* out = Sub.data() + c * n;
+        std::uint8_t* out = Sub.data() + c * Stride;
         if (!HasSub[c]) {
             HasSub[c] = true;
             for (std::size_t i = 0; i < n; ++i)
-                out[i] = cost(i);
+                out[i + 1] = cost(i);
         }
         return out;
     }
@@ -218,10 +243,13 @@ struct TSuggester::TWalk {
         Sets[1] = {far > 0, far, {}};
         Budget = std::max(near, far);
         const std::size_t n = Word.size();
-        std::vector<int>& first = Rows[0];
+        std::uint8_t* first = Row(0);
+        int cost = 0;
         first[0] = 0;
-        for (std::size_t i = 1; i <= n; ++i)
-            first[i] = first[i - 1] + DropCost[i - 1];
+        for (std::size_t i = 1; i <= n; ++i) {
+            cost = std::min(cost + DropCost[i - 1], Unreachable);
+            first[i] = static_cast<std::uint8_t>(cost);
+        }
         Lo[0] = 0;
         Hi[0] = 0;
         while (Hi[0] < static_cast<int>(n) && first[Hi[0] + 1] <= Budget)
@@ -229,13 +257,13 @@ struct TSuggester::TWalk {
     }
     // Room for the row after depth.
     void Grow(std::size_t depth) {
-        if (Rows.size() < depth + 2) GrowTo(depth + 2);
+        if (Rows() < depth + 2) GrowTo(depth + 2);
     }
     void GrowTo(std::size_t rows) {
-        while (Rows.size() < rows) {
-            Rows.emplace_back(Word.size() + 2, Unreachable);
-            Lo.push_back(1);
-            Hi.push_back(0);
+        if (Rows() < rows) {
+            Cells.resize(rows * Stride, Unreachable);
+            Lo.resize(rows, 1);
+            Hi.resize(rows, 0);
         }
         Path.resize(rows - 1);
     }
@@ -301,7 +329,11 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     if (n == 0 || n > LongestWord || max == 0) return {};
     TWalk walk;
     walk.Keep = max;
-    walk.Sub.resize(256 * n);
+#if defined(__SSE2__)
+    walk.Narrow = n <= NarrowWord;
+#endif
+    walk.Stride = walk.Narrow ? 16 : (n + 2 + 15) / 16 * 16;
+    walk.Sub.assign(256 * walk.Stride, Unreachable);
     for (unsigned char c : word)
         walk.Word += static_cast<char>(FFold[c]);
     const auto* q = Bytes(walk.Word.c_str());
@@ -309,6 +341,29 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     for (std::size_t i = 0; i < n; ++i)
         walk.DropCost[i] =
             (i > 0 && q[i] == q[i - 1] ? DoubledCost : EditCost) + (i == 0 ? FirstLetterCost : 0);
+#if defined(__SSE2__)
+    if (walk.Narrow) {
+        std::array<std::uint8_t, 16> at{};
+        std::array<std::uint8_t, 16> before{};
+        std::array<std::uint8_t, 16> drop{};
+        std::array<std::uint8_t, 16> beyond{};
+        int rest = 0;
+        for (std::size_t i = 16; i-- > 0;) {
+            if (i > n) beyond[i] = 0xFF;
+            if (i >= 1 && i <= n) at[i] = q[i - 1];
+            if (i >= 2 && i <= n) before[i] = q[i - 2];
+            if (i < n) rest += walk.DropCost[i];
+            drop[i] = static_cast<std::uint8_t>(rest);
+        }
+        auto load = [](const std::array<std::uint8_t, 16>& a) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data()));
+        };
+        walk.LetterAt = load(at);
+        walk.LetterBefore = load(before);
+        walk.DropFrom = load(drop);
+        walk.Beyond = load(beyond);
+    }
+#endif
     walk.LeastDrop.resize(n + 1, Unreachable);
     for (std::size_t i = n; i-- > 0;)
         walk.LeastDrop[i] = std::min(walk.LeastDrop[i + 1], walk.DropCost[i]);
@@ -439,16 +494,16 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
     const auto* q = Bytes(walk.Word.c_str());
     const unsigned char c = FFold[byte];
     const unsigned char prev = depth > 0 ? FFold[walk.Path[depth - 1]] : 0;
-    int* row = walk.Rows[depth].data();
-    int* next = walk.Rows[depth + 1].data();
+    std::uint8_t* row = walk.Row(depth);
+    std::uint8_t* next = walk.Row(depth + 1);
     const int* drop = walk.DropCost.data();
     const int budget = walk.Budget;
     const std::uint8_t* sub = walk.SubRow(c, [&](std::size_t i) { return FSubCost[q[i]][c]; });
     // The first letter written wrong costs more.
-    std::array<std::uint8_t, LongestWord> firstSub;
+    std::array<std::uint8_t, LongestWord + 18> firstSub;
     if (depth == 0) {
-        std::copy(sub, sub + n, firstSub.begin());
-        if (firstSub[0] > 0) firstSub[0] += FirstLetterCost;
+        std::copy(sub, sub + walk.Stride, firstSub.begin());
+        if (firstSub[1] > 0) firstSub[1] += FirstLetterCost;
         sub = firstSub.data();
     }
     const int insert =
@@ -459,14 +514,74 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
     // in, when there can be any.
     bool swaps = depth > 0 && c != prev;
     if (swaps && walk.ShortEnough) swaps = (walk.SwapFrom[c] & walk.SwapAfter[prev]) != 0;
+    const int rowBudget = depth + 1 < SureDepth ? std::min(budget, walk.SureBudget) : budget;
+    // Whether a swap of this letter with the next one can still reach past
+    // this row.
+    const bool swapAhead = !walk.ShortEnough || walk.SwapAfter[c] != 0;
+
+#if defined(__SSE2__)
+    if (walk.Narrow) {
+        // Cell i is the least of row[i - 1] + sub[i], row[i] + insert, a swap
+        // from two rows up, and next[i - 1] + drop[i - 1]; the last is a
+        // running minimum of each cell plus the cost of leaving out the
+        // letters after it, less that cost. Sums stop at Unreachable.
+        const __m128i far = _mm_set1_epi8(-1);
+        const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m128i swapCost = _mm_set1_epi8(SwapCost);
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        const __m128i diagonal = _mm_adds_epu8(
+            _mm_slli_si128(r, 1), _mm_loadu_si128(reinterpret_cast<const __m128i*>(sub)));
+        __m128i cell =
+            _mm_min_epu8(diagonal, _mm_adds_epu8(r, _mm_set1_epi8(static_cast<char>(insert))));
+        if (swaps) {
+            const __m128i before =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(depth - 1)));
+            const __m128i at = _mm_and_si128(
+                _mm_cmpeq_epi8(walk.LetterAt, _mm_set1_epi8(static_cast<char>(prev))),
+                _mm_cmpeq_epi8(walk.LetterBefore, _mm_set1_epi8(static_cast<char>(c))));
+            const __m128i swapped =
+                _mm_adds_epu8(_mm_or_si128(_mm_slli_si128(before, 2), firstTwo), swapCost);
+            cell = _mm_min_epu8(cell, _mm_or_si128(swapped, _mm_andnot_si128(at, far)));
+        }
+        __m128i least = _mm_adds_epu8(cell, walk.DropFrom);
+        least =
+            _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 1), _mm_srli_si128(far, 15)));
+        least =
+            _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 2), _mm_srli_si128(far, 14)));
+        least =
+            _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 4), _mm_srli_si128(far, 12)));
+        least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 8), _mm_srli_si128(far, 8)));
+        const __m128i out = _mm_or_si128(_mm_subs_epu8(least, walk.DropFrom), walk.Beyond);
+        // The cells at most limit.
+        auto within = [](__m128i cells, int limit) {
+            if (limit < 0) return 0;
+            const __m128i most = _mm_set1_epi8(static_cast<char>(std::min(limit, Unreachable - 1)));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(cells, most), cells));
+        };
+        bool inReach = within(out, rowBudget) != 0;
+        if (!inReach && swapAhead) {
+            const __m128i swapped =
+                _mm_adds_epu8(_mm_or_si128(_mm_slli_si128(r, 2), firstTwo), swapCost);
+            const __m128i at = _mm_cmpeq_epi8(walk.LetterAt, _mm_set1_epi8(static_cast<char>(c)));
+            inReach = within(_mm_or_si128(swapped, _mm_andnot_si128(at, far)), rowBudget) != 0;
+        }
+        if (!inReach) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(next), out);
+        const int cells = within(out, budget);
+        walk.Lo[depth + 1] = cells != 0 ? std::countr_zero(static_cast<unsigned>(cells)) : n + 1;
+        walk.Hi[depth + 1] = cells != 0 ? 31 - std::countl_zero(static_cast<unsigned>(cells)) : n;
+        return true;
+    }
+#endif
 
     // Only cells next to those in reach can be in reach, and those that
     // leave out letters after them.
+    auto put = [](int cost) { return static_cast<std::uint8_t>(std::min(cost, Unreachable)); };
     int i = lo;
     int left = Unreachable;
     if (lo == 0) {
         left = row[0] + insert;
-        next[0] = left;
+        next[0] = put(left);
         i = 1;
     }
     int best = left;
@@ -475,12 +590,12 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
         if (lo > 0) row[lo - 1] = Unreachable;
         if (hi < n) row[hi + 1] = Unreachable;
         for (; i <= to; ++i) {
-            left = std::min({row[i - 1] + sub[i - 1], row[i] + insert, left + drop[i - 1]});
-            next[i] = left;
+            left = std::min({row[i - 1] + sub[i], row[i] + insert, left + drop[i - 1]});
+            next[i] = put(left);
             best = std::min(best, left);
         }
     } else {
-        const int* before = walk.Rows[depth - 1].data();
+        const std::uint8_t* before = walk.Row(depth - 1);
         const int beforeLo = walk.Lo[depth - 1];
         const int beforeHi = walk.Hi[depth - 1];
         if (beforeLo <= beforeHi) {
@@ -489,19 +604,18 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
         }
         for (; i <= to; ++i) {
             int cost = left + drop[i - 1];
-            if (i - 1 >= lo && i - 1 <= hi) cost = std::min(cost, row[i - 1] + sub[i - 1]);
+            if (i - 1 >= lo && i - 1 <= hi) cost = std::min(cost, row[i - 1] + sub[i]);
             if (i >= lo && i <= hi) cost = std::min(cost, row[i] + insert);
             if (i >= 2 && q[i - 1] == prev && q[i - 2] == c && i - 2 >= beforeLo &&
                 i - 2 <= beforeHi)
                 cost = std::min(cost, before[i - 2] + SwapCost);
-            next[i] = cost;
+            next[i] = put(cost);
             left = cost;
             best = std::min(best, cost);
         }
     }
-    const int rowBudget = depth + 1 < SureDepth ? std::min(budget, walk.SureBudget) : budget;
     // A swap of this letter with the next one reaches past this row.
-    if (best > rowBudget && (!walk.ShortEnough || walk.SwapAfter[c] != 0)) {
+    if (best > rowBudget && swapAhead) {
         for (int k = std::max(2, lo + 2); k <= std::min(n, hi + 2); ++k) {
             if (q[k - 1] == c) best = std::min(best, row[k - 2] + SwapCost);
         }
@@ -510,7 +624,7 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
     // Letters left out after the last cell, and the cells in reach.
     for (; i <= n && left + drop[i - 1] <= budget; ++i) {
         left += drop[i - 1];
-        next[i] = left;
+        next[i] = put(left);
     }
     const int end = i;
     int first = std::min(lo, end);
@@ -545,13 +659,13 @@ bool TSuggester::LengthsInReach(const TWalk& walk, std::size_t depth, const TChi
         return 0;
     };
     const int d = static_cast<int>(depth) + 1;
-    const int* row = walk.Rows[depth + 1].data();
+    const std::uint8_t* row = walk.Row(depth + 1);
     for (int i = walk.Lo[depth + 1]; i <= walk.Hi[depth + 1]; ++i) {
         if (row[i] + extra(i, d) <= walk.Budget) return true;
     }
     // A swap of this letter with the next one reaches past this row.
     const auto* q = Bytes(walk.Word.c_str());
-    const int* parent = walk.Rows[depth].data();
+    const std::uint8_t* parent = walk.Row(depth);
     const unsigned char c = FFold[child.Byte];
     const int hi = std::min(n, walk.Hi[depth] + 2);
     for (int i = std::max(2, walk.Lo[depth] + 2); i <= hi; ++i) {
@@ -569,13 +683,13 @@ void TSuggester::InReach(const TWalk& walk, std::size_t depth, TByteSet& out) co
     }
     const int n = static_cast<int>(walk.Word.size());
     const auto* q = Bytes(walk.Word.c_str());
-    const int* row = walk.Rows[depth].data();
+    const std::uint8_t* row = walk.Row(depth);
     const int lo = walk.Lo[depth];
     const int hi = walk.Hi[depth];
     const int budget = depth + 1 < SureDepth ? std::min(walk.Budget, walk.SureBudget) : walk.Budget;
     int least = Unreachable;
     for (int i = lo; i <= hi; ++i)
-        least = std::min(least, row[i]);
+        least = std::min<int>(least, row[i]);
     // Any letter added: every child.
     if (least + LeftOutCost <= budget) {
         out.All = true;
@@ -599,7 +713,7 @@ void TSuggester::InReach(const TWalk& walk, std::size_t depth, TByteSet& out) co
     for (int i = std::max(2, lo + 2); i <= std::min(n, hi + 2); ++i) {
         if (row[i - 2] + SwapCost <= budget) out.Add(q[i - 1]);
     }
-    const int* before = walk.Rows[depth - 1].data();
+    const std::uint8_t* before = walk.Row(depth - 1);
     const int beforeHi = std::min(n, walk.Hi[depth - 1] + 2);
     for (int i = std::max(2, walk.Lo[depth - 1] + 2); i <= beforeHi; ++i) {
         if (q[i - 1] == prev && before[i - 2] + SwapCost <= budget) out.Add(q[i - 2]);
@@ -639,8 +753,8 @@ void TSuggester::WalkEntries(TWalk& walk, int lo, int hi, std::size_t depth) con
         prev = e;
         if (failed != none) continue;
         if (walk.Lo[d] <= walk.Hi[d] && walk.Hi[d] == static_cast<int>(n) &&
-            walk.Rows[d][n] <= walk.Budget)
-            AddCandidate(walk, k, walk.Rows[d][n]);
+            walk.Row(d)[n] <= walk.Budget)
+            AddCandidate(walk, k, walk.Row(d)[n]);
     }
 }
 
@@ -654,8 +768,8 @@ void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint3
     // Entries that end here sort first; equal ones count once.
     if (lo < hi && at(lo) == 0) {
         if (walk.Lo[depth] <= walk.Hi[depth] && walk.Hi[depth] == static_cast<int>(n) &&
-            walk.Rows[depth][n] <= walk.Budget)
-            AddCandidate(walk, lo, walk.Rows[depth][n]);
+            walk.Row(depth)[n] <= walk.Budget)
+            AddCandidate(walk, lo, walk.Row(depth)[n]);
         lo = FirstWhere(lo, hi, [&](int k) { return at(k) != 0; });
     }
     if (lo >= hi) return;
