@@ -224,6 +224,9 @@ struct TSuggester::TWalk {
     __m128i LetterBefore;
     __m128i DropFrom;
     __m128i Beyond;
+    // Each cell's letters left in Word, and LeastDrop, 0 beyond the word.
+    __m128i Rest;
+    __m128i LeastFrom;
 #endif
     template <class TCost> const std::uint8_t* SubRow(unsigned char c, TCost cost) {
         const std::size_t n = Word.size();
@@ -341,12 +344,17 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     for (std::size_t i = 0; i < n; ++i)
         walk.DropCost[i] =
             (i > 0 && q[i] == q[i - 1] ? DoubledCost : EditCost) + (i == 0 ? FirstLetterCost : 0);
+    walk.LeastDrop.resize(n + 1, Unreachable);
+    for (std::size_t i = n; i-- > 0;)
+        walk.LeastDrop[i] = std::min(walk.LeastDrop[i + 1], walk.DropCost[i]);
 #if defined(__SSE2__)
     if (walk.Narrow) {
         std::array<std::uint8_t, 16> at{};
         std::array<std::uint8_t, 16> before{};
         std::array<std::uint8_t, 16> drop{};
         std::array<std::uint8_t, 16> beyond{};
+        std::array<std::uint8_t, 16> left{};
+        std::array<std::uint8_t, 16> least{};
         int rest = 0;
         for (std::size_t i = 16; i-- > 0;) {
             if (i > n) beyond[i] = 0xFF;
@@ -354,6 +362,10 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
             if (i >= 2 && i <= n) before[i] = q[i - 2];
             if (i < n) rest += walk.DropCost[i];
             drop[i] = static_cast<std::uint8_t>(rest);
+            if (i < n) {
+                left[i] = static_cast<std::uint8_t>(n - i);
+                least[i] = static_cast<std::uint8_t>(walk.LeastDrop[i]);
+            }
         }
         auto load = [](const std::array<std::uint8_t, 16>& a) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data()));
@@ -362,11 +374,10 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
         walk.LetterBefore = load(before);
         walk.DropFrom = load(drop);
         walk.Beyond = load(beyond);
+        walk.Rest = load(left);
+        walk.LeastFrom = load(least);
     }
 #endif
-    walk.LeastDrop.resize(n + 1, Unreachable);
-    for (std::size_t i = n; i-- > 0;)
-        walk.LeastDrop[i] = std::min(walk.LeastDrop[i + 1], walk.DropCost[i]);
     walk.ShortEnough = n < 64;
     for (std::size_t i = 2; i <= n && walk.ShortEnough; ++i) {
         walk.SwapFrom[q[i - 2]] |= std::uint64_t{1} << i;
@@ -659,6 +670,44 @@ bool TSuggester::LengthsInReach(const TWalk& walk, std::size_t depth, const TChi
         return 0;
     };
     const int d = static_cast<int>(depth) + 1;
+#if defined(__SSE2__)
+    if (walk.Narrow) {
+        // The same over whole rows: a cell's letters left out times its
+        // least cost, and its letters added times a doubled letter's.
+        const __m128i lowBytes = _mm_set1_epi16(0xFF);
+        auto extraAt = [&](int prefix) {
+            const int shortest = std::clamp(child.Shortest - prefix, 0, Unreachable);
+            const int longest = std::clamp(child.Longest - prefix, 0, Unreachable);
+            const __m128i over =
+                _mm_subs_epu8(walk.Rest, _mm_set1_epi8(static_cast<char>(longest)));
+            const __m128i even = _mm_and_si128(_mm_mullo_epi16(over, walk.LeastFrom), lowBytes);
+            const __m128i odd = _mm_slli_epi16(
+                _mm_mullo_epi16(_mm_srli_epi16(over, 8), _mm_srli_epi16(walk.LeastFrom, 8)), 8);
+            __m128i under = _mm_subs_epu8(_mm_set1_epi8(static_cast<char>(shortest)), walk.Rest);
+            under = _mm_adds_epu8(under, under);
+            return _mm_adds_epu8(_mm_or_si128(even, odd), _mm_adds_epu8(under, under));
+        };
+        static_assert(DoubledCost == 4);
+        const __m128i most =
+            _mm_set1_epi8(static_cast<char>(std::min(walk.Budget, Unreachable - 1)));
+        auto any = [&](__m128i cells) {
+            return walk.Budget >= 0 &&
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(cells, most), cells)) != 0;
+        };
+        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(depth + 1)));
+        if (any(_mm_adds_epu8(row, extraAt(d)))) return true;
+        // A swap of this letter with the next one reaches past this row.
+        const __m128i parent = _mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(depth)));
+        const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m128i at =
+            _mm_cmpeq_epi8(walk.LetterAt, _mm_set1_epi8(static_cast<char>(FFold[child.Byte])));
+        const __m128i swapped =
+            _mm_or_si128(_mm_adds_epu8(_mm_or_si128(_mm_slli_si128(parent, 2), firstTwo),
+                                       _mm_set1_epi8(SwapCost)),
+                         _mm_andnot_si128(at, _mm_set1_epi8(-1)));
+        return any(_mm_adds_epu8(swapped, extraAt(d + 1)));
+    }
+#endif
     const std::uint8_t* row = walk.Row(depth + 1);
     for (int i = walk.Lo[depth + 1]; i <= walk.Hi[depth + 1]; ++i) {
         if (row[i] + extra(i, d) <= walk.Budget) return true;
