@@ -1202,14 +1202,16 @@ bool TSuggester::OpenCache() {
     std::uint64_t next = 0;
     for (std::uint64_t f = 0; f < forkCount; ++f) {
         if (forks[f].First != next || forks[f].Count > header.Counts[1] - next) return false;
-        next += forks[f].Count;
-        for (std::uint64_t c = forks[f].First; c < next; ++c) {
-            const TChild& child = children[c];
-            if (child.Start > count ||
-                (c > forks[f].First && child.Start < children[c - 1].Start) ||
-                (child.Fork != NoFork && child.Fork >= f))
-                return false;
+        // Without branches: most caches are sound. NoFork + 1 is 0.
+        std::uint32_t outside = 0;
+        std::uint32_t before = 0;
+        for (const TChild* c = children + next; c < children + next + forks[f].Count; ++c) {
+            outside |= (c->Start > count) | (c->Start < before) |
+                       (static_cast<std::uint32_t>(c->Fork + 1) > f);
+            before = c->Start;
         }
+        if (outside != 0) return false;
+        next += forks[f].Count;
     }
     const auto* starts = reinterpret_cast<const std::uint32_t*>(at[2]);
     const auto* seen = reinterpret_cast<const std::uint64_t*>(at[4]);
