@@ -298,8 +298,10 @@ bool TSoundIndex::View(const TArrays& arrays) {
     FSlots.View(arrays.Slots.data(), arrays.Slots.size());
     FSeen.View(arrays.Seen.data(), arrays.Seen.size());
     std::uint32_t outside = 0;
-    for (std::size_t p = 0; p < arrays.Slots.size() / SlotBytes; ++p)
-        outside |= (SlotAt(p) & IndexMask()) >= n ? 1 : 0;
+    const std::uint32_t mask = IndexMask();
+    const unsigned char* end = arrays.Slots.data() + arrays.Slots.size();
+    for (const unsigned char* s = arrays.Slots.data(); s < end; s += SlotBytes)
+        outside |= ((s[0] | s[1] << 8 | static_cast<std::uint32_t>(s[2]) << 16) & mask) >= n;
     if (outside != 0) {
         Restart();
         return false;

@@ -1107,8 +1107,7 @@ std::uint64_t TSuggester::LettersKey() const {
     key.Update(FSound.data(), sizeof FSound);
     // And the layouts, so that a build that changes them refuses the caches
     // of one before.
-    const std::uint64_t layout[] = {sizeof(TFork), sizeof(TChild), ForkSize,
-                                    TSuggestCacheHeader::CurrentVersion};
+    const std::uint64_t layout[] = {sizeof(TFork), sizeof(TChild), ForkSize};
     key.Update(layout, sizeof layout);
     return key.Value();
 }

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -302,9 +304,9 @@ TEST_F(CheckCliTest, SuggestPrintsEachUnknownWordWithItsSuggestions) {
     EXPECT_EQ(1, run.Status);
 }
 
-// A list too long for one slice of the suggester's pass: the first word's
-// answer is as full as the last one's.
-TEST_F(CheckCliTest, SuggestAnswersTheFirstWordWithTheWholeList) {
+// A language "Big" whose list is too long for one slice of the suggester's
+// pass, and large enough to be cached.
+void AddBigLanguage(const TTempDir& program) {
     std::string words = "bureaucracy\r\n";
     for (int i = 0; i < 70000; ++i) {
         std::string word = "zz";
@@ -312,11 +314,51 @@ TEST_F(CheckCliTest, SuggestAnswersTheFirstWordWithTheWholeList) {
             word += static_cast<char>('a' + n % 26);
         words += word + "\r\n";
     }
-    WriteFile(Program->File("big.dic"), words);
-    const std::string languages = ReadFile(Program->File("Languages.ini"));
+    WriteFile(program.File("big.dic"), words);
+    const std::string languages = ReadFile(program.File("Languages.ini"));
     if (languages.find("[Big]") == std::string::npos)
-        WriteFile(Program->File("Languages.ini"), languages + "\r\n[Big]\r\nDicFile=big.dic\r\n");
+        WriteFile(program.File("Languages.ini"), languages + "\r\n[Big]\r\nDicFile=big.dic\r\n");
+}
+
+// The first word's answer is as full as the last one's.
+TEST_F(CheckCliTest, SuggestAnswersTheFirstWordWithTheWholeList) {
+    AddBigLanguage(*Program);
     EXPECT_EQ("beaurocracy: bureaucracy\n", Run({"-d", "Big", "--suggest"}, "beaurocracy").Out);
+}
+
+// The first run caches the suggester's structures after its pass; the next
+// maps them (and leaves the file as it is), with the same answers.
+TEST_F(CheckCliTest, SuggesterPassIsCachedForTheNextRun) {
+    AddBigLanguage(*Program);
+    const TTempDir cache;
+    const char* saved = std::getenv("XDG_CACHE_HOME");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    const struct {
+        std::vector<std::string> Args;
+        std::string Input;
+    } modes[] = {{{"-d", "Big", "--suggest"}, "beaurocracy zzabcx\n"},
+                 {{"-d", "Big", "-a"}, "beaurocracy zzabcx\n"}};
+    for (const auto& mode : modes) {
+        std::filesystem::remove_all(cache.File("lexora"));
+        const TRun first = Run(mode.Args, mode.Input);
+        std::vector<std::string> written;
+        for (const std::string& name : FolderEntries(cache.File("lexora")))
+            if (name.ends_with(".suggest")) written.push_back(cache.File("lexora/" + name));
+        ASSERT_EQ(1u, written.size()) << mode.Args.back();
+        struct stat before;
+        ASSERT_EQ(0, stat(written[0].c_str(), &before));
+        const TRun second = Run(mode.Args, mode.Input);
+        EXPECT_EQ(first.Out, second.Out) << mode.Args.back();
+        EXPECT_NE(std::string::npos, first.Out.find("bureaucracy")) << first.Out;
+        struct stat after;
+        ASSERT_EQ(0, stat(written[0].c_str(), &after));
+        EXPECT_EQ(before.st_ino, after.st_ino) << "written again by " << mode.Args.back();
+    }
+    if (saved)
+        setenv("XDG_CACHE_HOME", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
 }
 
 struct TErrorCase {
