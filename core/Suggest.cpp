@@ -1070,6 +1070,8 @@ const char* const SuggestCacheSuffix = ".suggest";
 // forks, their children, and the sound index's bucket starts, slots and
 // seen bits), each starting at a multiple of eight.
 struct TSuggestCacheHeader {
+    // Raised whenever what the structures mean changes without their sizes
+    // (a field of TChild, what the pass or the sound index put where).
     static constexpr std::uint32_t CurrentVersion = 1;
     static constexpr std::size_t Size = 256;
     static constexpr std::size_t Sections = 5;

@@ -80,7 +80,8 @@ private:
     // A child of a large trie node: the index of its first entry, its own
     // node when that is large too, its byte, and the lengths of its shortest
     // and longest entries (at most 255; after a deletion they may be wider
-    // than the entries left).
+    // than the entries left). These and TFork go into the cache as they are:
+    // a change of their meaning raises its version (Suggest.cpp).
     struct TChild {
         std::uint32_t Start;
         std::uint32_t Fork;
