@@ -5,10 +5,10 @@
 //   lexora_bench_window commands MIB [SAMPLES]
 //       English text of MIB MiB, LF line ends, an unknown word every ~100
 //       words. Times Start (paste and first stop), then Continue, Replace and
-//       Add in turn, each from the click until the window has repainted, at
-//       ten places spread over the text; then Continue past the last stop to
-//       "End of document." and, from its OK, until the copy is on the
-//       clipboard and until xclip has read all of it.
+//       Add in turn, each from the click until the window has repainted (and
+//       the processor time of each), at ten places spread over the text; then
+//       Continue past the last stop to "End of document." and, from its OK,
+//       until the copy is on the clipboard and until xclip has read all of it.
 //   lexora_bench_window paste MIB [line]
 //       Start on such a text that another program (xclip) copied, with line
 //       breaks or, with "line", as one line: to the first stop and to the
@@ -46,6 +46,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -56,6 +57,12 @@ const TClock::time_point ProgramStart = TClock::now();
 
 double MsSince(TClock::time_point t) {
     return std::chrono::duration<double, std::milli>(TClock::now() - t).count();
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 void Report(const char* what, std::vector<double> ms) {
@@ -155,10 +162,16 @@ int Commands(double mib, int samplesPerPlace) {
     std::printf("text: %.1f MiB, %d stops\n", text.size() / 1048576.0, stops);
     QApplication::clipboard()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
 
-    auto timed = [](auto&& action) {
+    // Beside the time to the repaint, the processor time the window's thread
+    // spent on it, which waiting for a busy machine's CPUs does not swell.
+    std::vector<double> cpuContinues, cpuReplaces, cpuAdds;
+    std::vector<double>* cpu = nullptr;
+    auto timed = [&cpu](auto&& action) {
         const auto t = TClock::now();
+        const double c = ThreadCpuMs();
         action();
         QApplication::processEvents(); // the repaint
+        if (cpu) cpu->push_back(ThreadCpuMs() - c);
         return MsSince(t);
     };
     Report("Start (paste, first stop)", {timed([&] { form.StartClick(); })});
@@ -186,11 +199,14 @@ int Commands(double mib, int samplesPerPlace) {
         form.ContinueClick();
         for (int i = 0; i < 3 * samplesPerPlace; ++i) {
             if (i % 3 == 0) {
+                cpu = &cpuContinues;
                 continues.push_back(timed([&] { form.ContinueClick(); }));
             } else if (i % 3 == 1) {
                 form.LargeListBox1->SetText("replaced");
+                cpu = &cpuReplaces;
                 replaces.push_back(timed([&] { form.ReplaceClick(); }));
             } else {
+                cpu = &cpuAdds;
                 adds.push_back(timed([&] { form.AddClick(); }));
             }
         }
@@ -198,6 +214,9 @@ int Commands(double mib, int samplesPerPlace) {
     Report("Continue", continues);
     Report("Replace", replaces);
     Report("Add", adds);
+    Report("Continue, processor time", cpuContinues);
+    Report("Replace, processor time", cpuReplaces);
+    Report("Add, processor time", cpuAdds);
 
     // Past the last unknown word: the next Continue reaches the end.
     const std::string& now = form.Text();

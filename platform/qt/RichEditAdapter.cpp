@@ -139,7 +139,58 @@ protected:
 
 } // namespace
 
-TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
+// The editor's screen as its layout measures it. The layout asks for the
+// resolution at every line it moves, and a widget looks its screen up for
+// each answer: after an edit early in a long text that was a sixth of the
+// work. Read again when the editor is shown or changes screen.
+class TRichEdit::TScreenMetrics : public QPaintDevice {
+public:
+    explicit TScreenMetrics(const QWidget* widget) : FWidget(widget) { Refresh(); }
+    void Refresh() {
+        FDpi = {FWidget->logicalDpiX(), FWidget->logicalDpiY(), FWidget->physicalDpiX(),
+                FWidget->physicalDpiY()};
+        FRatio = FWidget->devicePixelRatioF();
+        FDepth = FWidget->depth();
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return FDpi[metric - PdmDpiX];
+        case PdmDevicePixelRatio:
+            return static_cast<int>(FRatio);
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(FRatio * devicePixelRatioFScale());
+        case PdmDepth:
+            return FDepth;
+        case PdmWidth:
+            return FWidget->width();
+        case PdmHeight:
+            return FWidget->height();
+        case PdmWidthMM:
+            return FWidget->widthMM();
+        case PdmHeightMM:
+            return FWidget->heightMM();
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    const QWidget* FWidget;
+    std::array<int, 4> FDpi{};
+    qreal FRatio = 1;
+    int FDepth = 32;
+};
+
+TRichEdit::TRichEdit(QWidget* parent)
+    : QTextEdit(parent), FScreen(std::make_unique<TScreenMetrics>(viewport())) {
+    document()->documentLayout()->setPaintDevice(FScreen.get());
     WatchDocument();
     SetTextDirection();
     // Shaping scripts that need none (kerning, ligatures) is half the layout
@@ -163,7 +214,16 @@ void TRichEdit::WatchDocument() {
             });
 }
 
-TRichEdit::~TRichEdit() = default;
+TRichEdit::~TRichEdit() {
+    // The document outlives the measures by a moment.
+    document()->documentLayout()->setPaintDevice(nullptr);
+}
+
+bool TRichEdit::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)
+        FScreen->Refresh();
+    return QTextEdit::event(event);
+}
 
 QVariant TRichEdit::loadResource(int, const QUrl&) {
     // Anything but null keeps the document from reading the named file.
@@ -466,7 +526,7 @@ bool TRichEdit::ReplaceDocument(const QString& text, const QTextCharFormat& form
         return false;
     KeepLongLayouts(built->firstBlock(), static_cast<int>(n));
     // Made now, the layout would lay out each piece's paragraph.
-    built->documentLayout()->setPaintDevice(viewport());
+    built->documentLayout()->setPaintDevice(FScreen.get());
     const bool undo = old->isUndoRedoEnabled();
     // The editor deletes the document it made itself; one built here before
     // is this editor's child.

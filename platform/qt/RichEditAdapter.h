@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,7 @@ signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint point);
 
 protected:
+    bool event(QEvent* event) override;
     QVariant loadResource(int type, const QUrl& name) override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -151,4 +153,7 @@ private:
     // Counts the document's changes, so a copy knows whether it still holds.
     unsigned FChanges = 0;
     int FLineEnd = u'\n';
+    // What the layout measures with, in place of the editor's viewport.
+    class TScreenMetrics;
+    std::unique_ptr<TScreenMetrics> FScreen;
 };

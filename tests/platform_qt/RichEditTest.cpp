@@ -2,6 +2,7 @@
 
 #include "tests/platform_qt/PlatformQtTests.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -573,6 +574,32 @@ private slots:
         FEdit->SetDefaultCharSet(static_cast<std::uint8_t>(charSet));
         FEdit->setPlainText(text);
         QCOMPARE(int(FEdit->document()->firstBlock().textDirection()), direction);
+    }
+
+    // The layout measures with the screen's resolution, as the editor's own
+    // viewport would, also in a text pasted in place of the whole.
+    void layoutMeasuresAsTheViewport() {
+        auto same = [this] {
+            const QPaintDevice* device = FEdit->document()->documentLayout()->paintDevice();
+            const QWidget* view = FEdit->viewport();
+            QVERIFY(device);
+            QCOMPARE(device->logicalDpiX(), view->logicalDpiX());
+            QCOMPARE(device->logicalDpiY(), view->logicalDpiY());
+            QCOMPARE(device->physicalDpiX(), view->physicalDpiX());
+            QCOMPARE(device->physicalDpiY(), view->physicalDpiY());
+            QCOMPARE(device->devicePixelRatioF(), view->devicePixelRatioF());
+            QCOMPARE(device->depth(), view->depth());
+            QCOMPARE(device->width(), view->width());
+            QCOMPARE(device->height(), view->height());
+        };
+        same();
+        FEdit->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FEdit.get()));
+        same();
+        FEdit->SelectAll();
+        FillClipboard(TClip::Plain, QString(), "one\ntwo");
+        FEdit->PasteFromClipboard();
+        same();
     }
 
     void mouseDownComesAfterTheCaretMoved() {
