@@ -1066,30 +1066,6 @@ namespace {
 const char SuggestMagic[8] = {'L', 'E', 'X', 'S', 'U', 'G', 'G', '\n'};
 const char* const SuggestCacheSuffix = ".suggest";
 
-// A suggester's cache: this header, then at its Size the sections (the
-// forks, their children, and the sound index's bucket starts, slots and
-// seen bits), each starting at a multiple of eight.
-struct TSuggestCacheHeader {
-    // Raised whenever what the structures mean changes without their sizes
-    // (a field of TChild, what the pass or the sound index put where).
-    static constexpr std::uint32_t CurrentVersion = 1;
-    static constexpr std::size_t Size = 256;
-    static constexpr std::size_t Sections = 5;
-
-    char Magic[8];
-    std::uint32_t ByteOrder;
-    std::uint32_t Version;
-    TDictionarySource Source;
-    std::uint64_t Collation;
-    std::uint64_t Letters;
-    std::uint64_t EntryCount;
-    // Of each section, in elements.
-    std::uint64_t Counts[Sections];
-    // Of every byte after the header.
-    std::uint64_t BodyChecksum;
-    // Of the header's bytes before this field.
-    std::uint64_t HeaderChecksum;
-};
 static_assert(sizeof(TSuggestCacheHeader) <= TSuggestCacheHeader::Size);
 
 std::uint64_t HeaderChecksum(const TSuggestCacheHeader& header) {
@@ -1176,7 +1152,7 @@ bool TSuggester::OpenCache() {
     if (std::memcmp(header.Magic, SuggestMagic, sizeof SuggestMagic) != 0 ||
         header.ByteOrder != CacheByteOrderMark ||
         header.Version != TSuggestCacheHeader::CurrentVersion ||
-        header.HeaderChecksum != HeaderChecksum(header) || !(header.Source == source) ||
+        header.HeaderChecksum != HeaderChecksum(header) || header.Source != source ||
         header.Collation != FList.CollationKey() || header.Letters != LettersKey() ||
         header.EntryCount != count)
         return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DictionaryCache.h"
 #include "core/LangUnit.h"
 #include "core/SoundIndex.h"
 
@@ -172,4 +173,30 @@ private:
     std::unique_ptr<TMappedFile> FCache;
     // The cache holds the structures as they are.
     bool FCached = false;
+};
+
+// The layout of a suggester's cache file: this header, then at its Size the
+// sections (the forks, their children, and the sound index's bucket starts,
+// slots and seen bits), each starting at a multiple of eight. A file of more
+// than half a huge page ends with zeros up to a multiple of it.
+struct TSuggestCacheHeader {
+    // Raised whenever what the structures mean changes without their sizes
+    // (a field of TChild, what the pass or the sound index put where).
+    static constexpr std::uint32_t CurrentVersion = 1;
+    static constexpr std::size_t Size = 256;
+    static constexpr std::size_t Sections = 5;
+
+    char Magic[8];
+    std::uint32_t ByteOrder;
+    std::uint32_t Version;
+    TDictionarySource Source;
+    std::uint64_t Collation;
+    std::uint64_t Letters;
+    std::uint64_t EntryCount;
+    // Of each section, in elements.
+    std::uint64_t Counts[Sections];
+    // Of the sections, their padding to eight bytes included.
+    std::uint64_t BodyChecksum;
+    // Of the header's bytes before this field.
+    std::uint64_t HeaderChecksum;
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -224,6 +226,68 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
                      }}),
     [](const ::testing::TestParamInfo<TRefusedCase>& info) { return info.param.Name; });
+
+// Damage behind correct checksums, which only the checks of the structures
+// can see: each is refused, and the answers stay right.
+TEST_F(SuggestCacheTest, ResealedDamageToTheStructuresIsRefused) {
+    Prime();
+    const std::string path = SuggestCachePath();
+    const std::string sound = ReadFile(path);
+    TSuggestCacheHeader header;
+    std::memcpy(&header, sound.data(), sizeof header);
+    ASSERT_GE(header.Counts[0], 2u) << "forks";
+    auto align8 = [](std::uint64_t n) { return (n + 7) / 8 * 8; };
+    // A fork is its first child and their count; a child its first entry,
+    // its fork and three bytes, in twelve.
+    const std::size_t forks = TSuggestCacheHeader::Size;
+    const std::size_t children = forks + align8(header.Counts[0] * 8);
+    const std::size_t starts = children + align8(header.Counts[1] * 12);
+    const std::size_t slots = starts + align8(header.Counts[2] * 4);
+    auto get32 = [&](std::size_t at) {
+        std::uint32_t v;
+        std::memcpy(&v, sound.data() + at, 4);
+        return v;
+    };
+    const std::uint32_t root = static_cast<std::uint32_t>(header.Counts[0] - 1);
+    const std::size_t rootChild = children + get32(forks + root * 8) * 12;
+    const std::size_t lastChild = rootChild + (get32(forks + root * 8 + 4) - 1) * 12;
+    const auto count = static_cast<std::uint32_t>(header.EntryCount);
+    const struct {
+        const char* Name;
+        std::size_t At;
+        std::uint32_t Value;
+    } cases[] = {
+        {"last child starting past the list", lastChild, count + 1},
+        {"children out of order", rootChild, count},
+        {"child leading to its own fork", rootChild + 4, root},
+        {"child leading to a later fork", children + 4, root},
+        {"fork overlapping the one before", forks + 8, 0},
+        {"bucket ending past the slots", starts + 4, count + 1},
+        {"slot naming no entry", slots, count | 0xFF000000u},
+    };
+    auto resealed = [&header](std::string bytes) {
+        TSuggestCacheHeader sealed = header;
+        sealed.BodyChecksum = DictionaryChecksum(bytes.data() + TSuggestCacheHeader::Size,
+                                                 bytes.size() - TSuggestCacheHeader::Size);
+        sealed.HeaderChecksum =
+            DictionaryChecksum(&sealed, offsetof(TSuggestCacheHeader, HeaderChecksum));
+        std::memcpy(bytes.data(), &sealed, sizeof sealed);
+        return bytes;
+    };
+    const std::string expected = AnswersWithoutCache();
+    for (const auto& c : cases) {
+        std::string bytes = sound;
+        // A slot is three bytes.
+        std::memcpy(bytes.data() + c.At, &c.Value, c.At >= slots ? 3 : 4);
+        WriteFile(path, resealed(bytes));
+        TStart start(*FLang);
+        EXPECT_FALSE(start.Suggester->FromCache()) << c.Name;
+        EXPECT_EQ(expected, Answers(*start.Suggester)) << c.Name;
+    }
+    // Resealed unchanged, it is taken: the refusals above were the checks'.
+    WriteFile(path, resealed(sound));
+    EXPECT_TRUE(TStart(*FLang).Suggester->FromCache());
+}
 
 TEST_F(SuggestCacheTest, UnwritableCacheFolderChangesNothingButSpeed) {
     const std::string expected = AnswersWithoutCache();
