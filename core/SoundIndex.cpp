@@ -294,18 +294,16 @@ bool TSoundIndex::View(const TArrays& arrays) {
     for (std::size_t b = 1; ok && b < starts.size(); ++b)
         ok = starts[b - 1] <= starts[b];
     if (!ok) return false;
-    FStarts.View(starts.data(), starts.size());
-    FSlots.View(arrays.Slots.data(), arrays.Slots.size());
-    FSeen.View(arrays.Seen.data(), arrays.Seen.size());
+    // Without branches, as SlotAt reads them.
     std::uint32_t outside = 0;
     const std::uint32_t mask = IndexMask();
     const unsigned char* end = arrays.Slots.data() + arrays.Slots.size();
     for (const unsigned char* s = arrays.Slots.data(); s < end; s += SlotBytes)
         outside |= ((s[0] | s[1] << 8 | static_cast<std::uint32_t>(s[2]) << 16) & mask) >= n;
-    if (outside != 0) {
-        Restart();
-        return false;
-    }
+    if (outside != 0) return false;
+    FStarts.View(starts.data(), starts.size());
+    FSlots.View(arrays.Slots.data(), arrays.Slots.size());
+    FSeen.View(arrays.Seen.data(), arrays.Seen.size());
     FPhase = TPhase::Built;
     return true;
 }
