@@ -807,15 +807,17 @@ void TSuggester::WalkEntries(TWalk& walk, int lo, int hi, std::size_t depth) con
     }
 }
 
-void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint32_t fork) const {
+void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint32_t fork,
+                      std::size_t shortest) const {
     if (fork == NoFork && hi - lo < ForkSize) {
         WalkEntries(walk, lo, hi, depth);
         return;
     }
     const std::size_t n = walk.Word.size();
     auto at = [this, depth](int k) { return Bytes(FList.EntryText(k))[depth]; };
-    // Entries that end here sort first; equal ones count once.
-    if (lo < hi && at(lo) == 0) {
+    // Entries that end here sort first; equal ones count once. None does
+    // when the shortest is longer, and then no entry need be read.
+    if (shortest <= depth && lo < hi && at(lo) == 0) {
         if (walk.Lo[depth] <= walk.Hi[depth] && walk.Hi[depth] == static_cast<int>(n) &&
             walk.Row(depth)[n] <= walk.Budget)
             AddCandidate(walk, lo, walk.Row(depth)[n]);
@@ -837,7 +839,8 @@ void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint3
                 continue;
             const int end = k + 1 < count ? static_cast<int>(children[k + 1].Start) : hi;
             walk.Path[depth] = byte;
-            Walk(walk, static_cast<int>(children[k].Start), end, depth + 1, children[k].Fork);
+            Walk(walk, static_cast<int>(children[k].Start), end, depth + 1, children[k].Fork,
+                 children[k].Shortest);
         }
         return;
     }

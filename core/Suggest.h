@@ -134,7 +134,10 @@ private:
     // Whether entries of the child's lengths can still end in reach, its
     // row scored.
     bool LengthsInReach(const TWalk& walk, std::size_t depth, const TChild& child) const;
-    void Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint32_t fork) const;
+    // Walks the entries [lo, hi) below the prefix of length depth, none of
+    // them shorter than shortest.
+    void Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint32_t fork,
+              std::size_t shortest = 0) const;
     // The walk below a small node: its entries one by one, each scored from
     // where it parts from the one before.
     void WalkEntries(TWalk& walk, int lo, int hi, std::size_t depth) const;
