@@ -156,21 +156,36 @@ std::vector<int> TSoundIndex::FindNear(std::string_view code) const {
     std::vector<std::uint64_t> prefix(code.size() + 1, HashStart);
     for (std::size_t i = 0; i < code.size(); ++i)
         prefix[i + 1] = HashStep(prefix[i], code[i]);
-    std::string edited;
-    auto look = [&](std::size_t i, std::uint64_t hash, std::string_view middle, std::size_t skip) {
+    // The codes whose hashes occur are looked up once all their buckets
+    // are on their way to the cache, where they seldom are.
+    struct TEdit {
+        std::uint64_t Hash;
+        std::size_t At;
+        char Middle;
+        std::size_t Skip;
+    };
+    std::vector<TEdit> edits;
+    auto look = [&](std::size_t i, std::uint64_t hash, char middle, std::size_t skip) {
         for (std::size_t k = i + skip; k < code.size(); ++k)
             hash = HashStep(hash, code[k]);
         hash = HashEnd(hash);
         if (!Occurs(hash)) return;
-        edited.assign(code.substr(0, i));
-        edited.append(middle);
-        edited.append(code.substr(i + skip));
-        FindInto(edited, hash, found);
+        const unsigned char* bucket = FSlots.data() + std::size_t{FStarts[Bucket(hash)]} * SlotBytes;
+        __builtin_prefetch(bucket);
+        __builtin_prefetch(bucket + 64);
+        edits.push_back({hash, i, middle, skip});
     };
     for (std::size_t i = 0; i <= code.size(); ++i) {
-        if (i < code.size()) look(i, prefix[i], {}, 1);
+        if (i < code.size()) look(i, prefix[i], 0, 1);
         for (const char c : FClasses)
-            look(i, HashStep(prefix[i], c), std::string_view(&c, 1), 0);
+            look(i, HashStep(prefix[i], c), c, 0);
+    }
+    std::string edited;
+    for (const TEdit& edit : edits) {
+        edited.assign(code.substr(0, edit.At));
+        if (edit.Middle != 0) edited += edit.Middle;
+        edited.append(code.substr(edit.At + edit.Skip));
+        FindInto(edited, edit.Hash, found);
     }
     // Two edits may reach one code ("kk" less either "k").
     std::sort(found.begin(), found.end());
@@ -191,6 +206,13 @@ void TSoundIndex::FindInto(std::string_view code, std::uint64_t hash,
     if (!Occurs(hash)) return;
     const std::uint32_t b = Bucket(hash);
     const std::uint32_t tag = Tag(hash);
+    // The entries of the slots whose tags match are fetched together
+    // before any is read.
+    for (std::uint32_t p = FStarts[b]; p < FStarts[b + 1]; ++p) {
+        const std::uint32_t slot = SlotAt(p);
+        if ((slot & ~IndexMask()) == tag)
+            __builtin_prefetch(FList.EntryText(static_cast<int>(slot & IndexMask())));
+    }
     for (std::uint32_t p = FStarts[b]; p < FStarts[b + 1]; ++p) {
         const std::uint32_t slot = SlotAt(p);
         if ((slot & ~IndexMask()) != tag) continue;
