@@ -117,9 +117,14 @@ char SoundClass(char32_t c) {
     return 0;
 }
 
+// Up to this many items a helper below keeps on the stack.
+const std::size_t OnStack = 128;
+
 // Edits between two short strings, one each.
 int Distance(const std::string& a, const std::string& b) {
-    std::vector<int> row(b.size() + 1);
+    std::array<int, OnStack> cells;
+    std::vector<int> more(b.size() < OnStack ? 0 : b.size() + 1);
+    int* row = b.size() < OnStack ? cells.data() : more.data();
     for (std::size_t j = 0; j <= b.size(); ++j)
         row[j] = static_cast<int>(j);
     for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -140,21 +145,25 @@ const unsigned char* Bytes(const char* s) {
 
 // Letter pairs the two words share, with the word's ends as letters.
 int CommonPairs(const std::string& a, const std::string& b) {
-    auto pairs = [](const std::string& s) {
-        std::vector<std::uint16_t> v;
+    std::array<std::uint16_t, 2 * OnStack> cells;
+    std::vector<std::uint16_t> more(
+        a.size() + b.size() + 2 <= cells.size() ? 0 : a.size() + b.size() + 2);
+    std::uint16_t* const pa = more.empty() ? cells.data() : more.data();
+    std::uint16_t* const pb = pa + a.size() + 1;
+    auto pairs = [](const std::string& s, std::uint16_t* v) {
         unsigned prev = 0;
+        std::size_t k = 0;
         for (unsigned char c : s) {
-            v.push_back(static_cast<std::uint16_t>(prev << 8 | c));
+            v[k++] = static_cast<std::uint16_t>(prev << 8 | c);
             prev = c;
         }
-        v.push_back(static_cast<std::uint16_t>(prev << 8));
-        std::sort(v.begin(), v.end());
-        return v;
+        v[k++] = static_cast<std::uint16_t>(prev << 8);
+        std::sort(v, v + k);
     };
-    const std::vector<std::uint16_t> pa = pairs(a);
-    const std::vector<std::uint16_t> pb = pairs(b);
+    pairs(a, pa);
+    pairs(b, pb);
     int common = 0;
-    for (std::size_t i = 0, j = 0; i < pa.size() && j < pb.size();) {
+    for (std::size_t i = 0, j = 0; i <= a.size() && j <= b.size();) {
         if (pa[i] == pb[j]) {
             ++common;
             ++i;
@@ -209,7 +218,7 @@ struct TSuggester::TWalk {
     // The cost of writing each letter of Word as a given byte, made the
     // first time the byte comes up: cell i (1 to n) of row byte is that of
     // Word[i - 1], the others Unreachable.
-    std::vector<std::uint8_t> Sub;
+    std::unique_ptr<std::uint8_t[]> Sub;
     std::array<bool, 256> HasSub{};
     // For a word of fewer than 64 letters, the cells i where a swap can end
     // by byte: Word[i - 2] is it (SwapFrom) or Word[i - 1] is it (SwapAfter).
@@ -230,9 +239,10 @@ struct TSuggester::TWalk {
 #endif
     template <class TCost> const std::uint8_t* SubRow(unsigned char c, TCost cost) {
         const std::size_t n = Word.size();
-        std::uint8_t* out = Sub.data() + c * Stride;
+        std::uint8_t* out = Sub.get() + c * Stride;
         if (!HasSub[c]) {
             HasSub[c] = true;
+            std::fill(out, out + Stride, Unreachable);
             for (std::size_t i = 0; i < n; ++i)
                 out[i + 1] = cost(i);
         }
@@ -336,7 +346,8 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     walk.Narrow = n <= NarrowWord;
 #endif
     walk.Stride = walk.Narrow ? 16 : (n + 2 + 15) / 16 * 16;
-    walk.Sub.assign(256 * walk.Stride, Unreachable);
+    // Made row by row as bytes come up.
+    walk.Sub.reset(new std::uint8_t[256 * walk.Stride]);
     for (unsigned char c : word)
         walk.Word += static_cast<char>(FFold[c]);
     const auto* q = Bytes(walk.Word.c_str());
@@ -513,7 +524,7 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
     // The first letter written wrong costs more.
     std::array<std::uint8_t, LongestWord + 18> firstSub;
     if (depth == 0) {
-        std::copy(sub, sub + walk.Stride, firstSub.begin());
+        std::memcpy(firstSub.data(), sub, walk.Stride);
         if (firstSub[1] > 0) firstSub[1] += FirstLetterCost;
         sub = firstSub.data();
     }
