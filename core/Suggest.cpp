@@ -193,7 +193,7 @@ struct TSuggester::TWalk {
     std::vector<std::uint8_t> Cells;
     std::uint8_t* Row(std::size_t d) { return Cells.data() + d * Stride; }
     const std::uint8_t* Row(std::size_t d) const { return Cells.data() + d * Stride; }
-    std::size_t Rows() const { return Cells.size() / Stride; }
+    std::size_t Rows = 0;
     std::vector<int> Lo;
     std::vector<int> Hi;
     // The bytes of the prefix being walked.
@@ -270,10 +270,11 @@ struct TSuggester::TWalk {
     }
     // Room for the row after depth.
     void Grow(std::size_t depth) {
-        if (Rows() < depth + 2) GrowTo(depth + 2);
+        if (Rows < depth + 2) GrowTo(depth + 2);
     }
     void GrowTo(std::size_t rows) {
-        if (Rows() < rows) {
+        if (Rows < rows) {
+            Rows = rows;
             Cells.resize(rows * Stride, Unreachable);
             Lo.resize(rows, 1);
             Hi.resize(rows, 0);
