@@ -170,7 +170,8 @@ std::vector<int> TSoundIndex::FindNear(std::string_view code) const {
             hash = HashStep(hash, code[k]);
         hash = HashEnd(hash);
         if (!Occurs(hash)) return;
-        const unsigned char* bucket = FSlots.data() + std::size_t{FStarts[Bucket(hash)]} * SlotBytes;
+        const unsigned char* bucket =
+            FSlots.data() + std::size_t{FStarts[Bucket(hash)]} * SlotBytes;
         __builtin_prefetch(bucket);
         __builtin_prefetch(bucket + 64);
         edits.push_back({hash, i, middle, skip});
