@@ -12,7 +12,7 @@
 //   lexora_bench_window paste MIB [line]
 //       Start on such a text that another program (xclip) copied, with line
 //       breaks or, with "line", as one line: to the first stop and to the
-//       repaint.
+//       repaint, and the longest time the bar went without a repaint.
 //   lexora_bench_window start LANGUAGE
 //       One start: from main until the window has painted itself once, with
 //       the language's dictionary (compiled cache in a folder of its own).
@@ -269,16 +269,33 @@ int Paste(double mib, bool lines) {
     QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form, [&] {
         if (shown < 0) shown = MsSince(t);
     });
+    // The longest the window went without repainting the bar, once shown.
+    struct TPaintGaps : QObject {
+        TClock::time_point Last;
+        double Longest = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                const auto now = TClock::now();
+                if (Last != TClock::time_point()) Longest = std::max(Longest, MsSince(Last));
+                Last = now;
+            }
+            return false;
+        }
+    } gaps;
+    form.ProgressBar1->installEventFilter(&gaps);
     form.StartClick();
     const double stopped = MsSince(t);
+    if (gaps.Last != TClock::time_point())
+        gaps.Longest = std::max(gaps.Longest, MsSince(gaps.Last));
+    form.ProgressBar1->removeEventFilter(&gaps);
     QApplication::processEvents();
     std::string expected;
     for (char c : text)
         c == '\n' ? expected += "\r\n" : expected += c;
     std::printf("%.1f MiB %s: progress shown at %.0f ms, first stop %.0f ms, repainted %.0f ms, "
-                "same text %s\n",
+                "longest without a repaint %.0f ms, same text %s\n",
                 text.size() / 1048576.0, lines ? "lines" : "one line", shown, stopped, MsSince(t),
-                form.Text() == expected ? "yes" : "NO");
+                gaps.Longest, form.Text() == expected ? "yes" : "NO");
     form.close();
     return 0;
 }
