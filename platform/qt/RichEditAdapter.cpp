@@ -141,7 +141,7 @@ protected:
 
 // The editor's screen as its layout measures it. The layout asks for the
 // resolution at every line it moves, and a widget looks its screen up for
-// each answer: after an edit early in a long text that was a sixth of the
+// each answer: after an edit early in a long text that was a tenth of the
 // work. Read again when the editor is shown or changes screen.
 class TRichEdit::TScreenMetrics : public QPaintDevice {
 public:
