@@ -237,6 +237,8 @@ struct TSuggester::TWalk {
     __m128i Rest;
     __m128i LeastFrom;
 #endif
+    bool ScoreWhole(std::size_t depth, unsigned char c, unsigned char prev,
+                    const std::uint8_t* sub);
     template <class TCost> const std::uint8_t* SubRow(unsigned char c, TCost cost) {
         const std::size_t n = Word.size();
         std::uint8_t* out = Sub.get() + c * Stride;
@@ -512,11 +514,83 @@ template <class TPred> int TSuggester::FirstWhere(int lo, int hi, TPred pred) co
     return out;
 }
 
+#if defined(__SSE2__)
+bool TSuggester::TWalk::ScoreWhole(std::size_t depth, unsigned char c, unsigned char prev,
+                                   const std::uint8_t* sub) {
+    // The first letter written wrong costs more.
+    std::array<std::uint8_t, 16> firstSub;
+    if (depth == 0) {
+        std::memcpy(firstSub.data(), sub, firstSub.size());
+        if (firstSub[1] > 0) firstSub[1] += FirstLetterCost;
+        sub = firstSub.data();
+    }
+    const int insert =
+        (depth > 0 && c == prev ? DoubledCost : LeftOutCost) + (depth == 0 ? FirstLetterCost : 0);
+    const bool swaps = depth > 0 && c != prev && (SwapFrom[c] & SwapAfter[prev]) != 0;
+    const int rowBudget = depth + 1 < SureDepth ? std::min(Budget, SureBudget) : Budget;
+    const bool swapAhead = SwapAfter[c] != 0;
+    const std::uint8_t* row = Row(depth);
+    // Cell i is the least of row[i - 1] + sub[i], row[i] + insert, a swap
+    // from two rows up, and next[i - 1] + drop[i - 1]; the last is a
+    // running minimum of each cell plus the cost of leaving out the
+    // letters after it, less that cost. Sums stop at Unreachable.
+    const __m128i far = _mm_set1_epi8(-1);
+    const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i swapCost = _mm_set1_epi8(SwapCost);
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    const __m128i diagonal =
+        _mm_adds_epu8(_mm_slli_si128(r, 1), _mm_loadu_si128(reinterpret_cast<const __m128i*>(sub)));
+    __m128i cell =
+        _mm_min_epu8(diagonal, _mm_adds_epu8(r, _mm_set1_epi8(static_cast<char>(insert))));
+    if (swaps) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row(depth - 1)));
+        const __m128i at =
+            _mm_and_si128(_mm_cmpeq_epi8(LetterAt, _mm_set1_epi8(static_cast<char>(prev))),
+                          _mm_cmpeq_epi8(LetterBefore, _mm_set1_epi8(static_cast<char>(c))));
+        const __m128i swapped =
+            _mm_adds_epu8(_mm_or_si128(_mm_slli_si128(before, 2), firstTwo), swapCost);
+        cell = _mm_min_epu8(cell, _mm_or_si128(swapped, _mm_andnot_si128(at, far)));
+    }
+    __m128i least = _mm_adds_epu8(cell, DropFrom);
+    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 1), _mm_srli_si128(far, 15)));
+    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 2), _mm_srli_si128(far, 14)));
+    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 4), _mm_srli_si128(far, 12)));
+    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 8), _mm_srli_si128(far, 8)));
+    const __m128i out = _mm_or_si128(_mm_subs_epu8(least, DropFrom), Beyond);
+    // The cells at most limit.
+    auto within = [](__m128i cells, int limit) {
+        if (limit < 0) return 0;
+        const __m128i most = _mm_set1_epi8(static_cast<char>(std::min(limit, Unreachable - 1)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(cells, most), cells));
+    };
+    bool inReach = within(out, rowBudget) != 0;
+    if (!inReach && swapAhead) {
+        const __m128i swapped =
+            _mm_adds_epu8(_mm_or_si128(_mm_slli_si128(r, 2), firstTwo), swapCost);
+        const __m128i at = _mm_cmpeq_epi8(LetterAt, _mm_set1_epi8(static_cast<char>(c)));
+        inReach = within(_mm_or_si128(swapped, _mm_andnot_si128(at, far)), rowBudget) != 0;
+    }
+    if (!inReach) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Row(depth + 1)), out);
+    const int cells = within(out, Budget);
+    Lo[depth + 1] = cells != 0 ? std::countr_zero(static_cast<unsigned>(cells))
+                               : static_cast<int>(Word.size()) + 1;
+    Hi[depth + 1] = cells != 0 ? 31 - std::countl_zero(static_cast<unsigned>(cells))
+                               : static_cast<int>(Word.size());
+    return true;
+}
+#endif
+
 bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const {
-    const int n = static_cast<int>(walk.Word.size());
     const auto* q = Bytes(walk.Word.c_str());
     const unsigned char c = FFold[byte];
     const unsigned char prev = depth > 0 ? FFold[walk.Path[depth - 1]] : 0;
+#if defined(__SSE2__)
+    if (walk.Narrow)
+        return walk.ScoreWhole(depth, c, prev,
+                               walk.SubRow(c, [&](std::size_t i) { return FSubCost[q[i]][c]; }));
+#endif
+    const int n = static_cast<int>(walk.Word.size());
     std::uint8_t* row = walk.Row(depth);
     std::uint8_t* next = walk.Row(depth + 1);
     const int* drop = walk.DropCost.data();
@@ -541,61 +615,6 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
     // Whether a swap of this letter with the next one can still reach past
     // this row.
     const bool swapAhead = !walk.ShortEnough || walk.SwapAfter[c] != 0;
-
-#if defined(__SSE2__)
-    if (walk.Narrow) {
-        // Cell i is the least of row[i - 1] + sub[i], row[i] + insert, a swap
-        // from two rows up, and next[i - 1] + drop[i - 1]; the last is a
-        // running minimum of each cell plus the cost of leaving out the
-        // letters after it, less that cost. Sums stop at Unreachable.
-        const __m128i far = _mm_set1_epi8(-1);
-        const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-        const __m128i swapCost = _mm_set1_epi8(SwapCost);
-        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-        const __m128i diagonal = _mm_adds_epu8(
-            _mm_slli_si128(r, 1), _mm_loadu_si128(reinterpret_cast<const __m128i*>(sub)));
-        __m128i cell =
-            _mm_min_epu8(diagonal, _mm_adds_epu8(r, _mm_set1_epi8(static_cast<char>(insert))));
-        if (swaps) {
-            const __m128i before =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(depth - 1)));
-            const __m128i at = _mm_and_si128(
-                _mm_cmpeq_epi8(walk.LetterAt, _mm_set1_epi8(static_cast<char>(prev))),
-                _mm_cmpeq_epi8(walk.LetterBefore, _mm_set1_epi8(static_cast<char>(c))));
-            const __m128i swapped =
-                _mm_adds_epu8(_mm_or_si128(_mm_slli_si128(before, 2), firstTwo), swapCost);
-            cell = _mm_min_epu8(cell, _mm_or_si128(swapped, _mm_andnot_si128(at, far)));
-        }
-        __m128i least = _mm_adds_epu8(cell, walk.DropFrom);
-        least =
-            _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 1), _mm_srli_si128(far, 15)));
-        least =
-            _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 2), _mm_srli_si128(far, 14)));
-        least =
-            _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 4), _mm_srli_si128(far, 12)));
-        least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 8), _mm_srli_si128(far, 8)));
-        const __m128i out = _mm_or_si128(_mm_subs_epu8(least, walk.DropFrom), walk.Beyond);
-        // The cells at most limit.
-        auto within = [](__m128i cells, int limit) {
-            if (limit < 0) return 0;
-            const __m128i most = _mm_set1_epi8(static_cast<char>(std::min(limit, Unreachable - 1)));
-            return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(cells, most), cells));
-        };
-        bool inReach = within(out, rowBudget) != 0;
-        if (!inReach && swapAhead) {
-            const __m128i swapped =
-                _mm_adds_epu8(_mm_or_si128(_mm_slli_si128(r, 2), firstTwo), swapCost);
-            const __m128i at = _mm_cmpeq_epi8(walk.LetterAt, _mm_set1_epi8(static_cast<char>(c)));
-            inReach = within(_mm_or_si128(swapped, _mm_andnot_si128(at, far)), rowBudget) != 0;
-        }
-        if (!inReach) return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(next), out);
-        const int cells = within(out, budget);
-        walk.Lo[depth + 1] = cells != 0 ? std::countr_zero(static_cast<unsigned>(cells)) : n + 1;
-        walk.Hi[depth + 1] = cells != 0 ? 31 - std::countl_zero(static_cast<unsigned>(cells)) : n;
-        return true;
-    }
-#endif
 
     // Only cells next to those in reach can be in reach, and those that
     // leave out letters after them.
