@@ -236,9 +236,11 @@ struct TSuggester::TWalk {
     // Each cell's letters left in Word, and LeastDrop, 0 beyond the word.
     __m128i Rest;
     __m128i LeastFrom;
-#endif
+    // Score for a narrow word, given the byte, the one before it and its
+    // row of costs.
     bool ScoreWhole(std::size_t depth, unsigned char c, unsigned char prev,
                     const std::uint8_t* sub);
+#endif
     template <class TCost> const std::uint8_t* SubRow(unsigned char c, TCost cost) {
         const std::size_t n = Word.size();
         std::uint8_t* out = Sub.get() + c * Stride;
@@ -597,7 +599,7 @@ bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const
     const int budget = walk.Budget;
     const std::uint8_t* sub = walk.SubRow(c, [&](std::size_t i) { return FSubCost[q[i]][c]; });
     // The first letter written wrong costs more.
-    std::array<std::uint8_t, LongestWord + 18> firstSub;
+    std::array<std::uint8_t, (LongestWord + 2 + 15) / 16 * 16> firstSub;
     if (depth == 0) {
         std::memcpy(firstSub.data(), sub, walk.Stride);
         if (firstSub[1] > 0) firstSub[1] += FirstLetterCost;
