@@ -168,6 +168,8 @@ protected:
             return static_cast<int>(FRatio * devicePixelRatioFScale());
         case PdmDepth:
             return FDepth;
+        case PdmNumColors:
+            return FWidget->colorCount();
         case PdmWidth:
             return FWidget->width();
         case PdmHeight:

@@ -589,6 +589,7 @@ private slots:
             QCOMPARE(device->physicalDpiY(), view->physicalDpiY());
             QCOMPARE(device->devicePixelRatioF(), view->devicePixelRatioF());
             QCOMPARE(device->depth(), view->depth());
+            QCOMPARE(device->colorCount(), view->colorCount());
             QCOMPARE(device->width(), view->width());
             QCOMPARE(device->height(), view->height());
         };
