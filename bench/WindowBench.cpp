@@ -2,13 +2,14 @@
 // real X server (run it under xvfb-run; the clipboard is the X clipboard, and
 // the end-of-document copy is read back by xclip as another program would).
 //
-//   lexora_bench_window commands MIB [SAMPLES]
-//       English text of MIB MiB, LF line ends, an unknown word every ~100
-//       words. Times Start (paste and first stop), then Continue, Replace and
-//       Add in turn, each from the click until the window has repainted (and
-//       the processor time of each), at ten places spread over the text; then
-//       Continue past the last stop to "End of document." and, from its OK,
-//       until the copy is on the clipboard and until xclip has read all of it.
+//   lexora_bench_window commands MIB [SAMPLES [line]]
+//       English text of MIB MiB, LF line ends (none with "line"), an unknown
+//       word every ~100 words. Times Start (paste and first stop), then
+//       Continue, Replace and Add in turn, each from the click until the
+//       window has repainted (and the processor time of each), at ten places
+//       spread over the text; then Continue past the last stop to "End of
+//       document." and, from its OK, until the copy is on the clipboard and
+//       until xclip has read all of it.
 //   lexora_bench_window paste MIB [line]
 //       Start on such a text that another program (xclip) copied, with line
 //       breaks or, with "line", as one line: to the first stop and to the
@@ -155,11 +156,13 @@ std::string ShownWithText(TForm1& form, double mib, int& stops) {
     return TextWithStops(*form.WordList(), static_cast<std::size_t>(mib * 1024 * 1024), stops);
 }
 
-int Commands(double mib, int samplesPerPlace) {
+int Commands(double mib, int samplesPerPlace, bool lines) {
     TForm1 form({"English", "bench"});
     int stops = 0;
-    const std::string text = ShownWithText(form, mib, stops);
-    std::printf("text: %.1f MiB, %d stops\n", text.size() / 1048576.0, stops);
+    std::string text = ShownWithText(form, mib, stops);
+    if (!lines) std::replace(text.begin(), text.end(), '\n', ' ');
+    std::printf("text: %.1f MiB%s, %d stops\n", text.size() / 1048576.0,
+                lines ? "" : " in one line", stops);
     QApplication::clipboard()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
 
     // Beside the time to the repaint, the processor time the window's thread
@@ -330,7 +333,9 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!(mode == "commands" && argc >= 3) && !(mode == "start" && argc == 3) &&
         !(mode == "paste" && argc >= 3)) {
-        std::fputs("usage: lexora_bench_window commands MIB [SAMPLES] | start LANGUAGE\n", stderr);
+        std::fputs("usage: lexora_bench_window commands MIB [SAMPLES [line]] | paste MIB [line] | "
+                   "start LANGUAGE\n",
+                   stderr);
         return 2;
     }
     // A folder named by LEXORA_BENCH_FOLDER is kept, and with it the cache.
@@ -348,7 +353,8 @@ int main(int argc, char** argv) {
     {
         QApplication application(argc, argv);
         if (mode == "commands")
-            result = Commands(std::atof(argv[2]), argc > 3 ? std::atoi(argv[3]) : 10);
+            result = Commands(std::atof(argv[2]), argc > 3 ? std::atoi(argv[3]) : 10,
+                              !(argc > 4 && std::string(argv[4]) == "line"));
         else if (mode == "paste")
             result = Paste(std::atof(argv[2]), !(argc > 3 && std::string(argv[3]) == "line"));
         else
