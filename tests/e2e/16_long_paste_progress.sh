@@ -12,21 +12,5 @@ printf '\nZqxvlong.' >>"$WORK/long.txt"
 start_app
 focus "$WINDOW"
 xclip -selection clipboard -i "$WORK/long.txt"
-# The window's bottom rows while it works; the progress bar's chunk is drawn
-# in the highlight colour, which nothing else there shows before the stop.
-shots=0 shown=0
-for _ in $(seq 150); do
-  app_owns_clip && [ "$(clip_get | head -c 16)" = "Zqxvlong" ] && break
-  import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null || continue
-  shots=$((shots + 1))
-  height=$(identify -format '%h' "$WORK/shot.png")
-  bar=$(convert "$WORK/shot.png" -crop "x20+0+$((height - 20))" +repage -fuzz 20% \
-    -fill white -opaque '#308cc6' -fill black +opaque white -format '%[fx:mean]' info:)
-  if awk -v m="$bar" 'BEGIN { exit !(m > 0.005) }'; then
-    shown=$((shown + 1))
-    [ -n "${E2E_SHOT_DIR:-}" ] && cp "$WORK/shot.png" "$E2E_SHOT_DIR/long-paste-progress.png"
-  fi
-done
-wait_clip "Zqxvlong" 60
-[ "$shown" -gt 0 ] || fail "no progress shown in $shots screenshots taken while the text was pasted and checked"
+wait_stop_after_progress Zqxvlong long-paste-progress.png
 close_app

@@ -14,22 +14,7 @@ given middle >"$WORK/expected.txt"
 start_app
 focus "$WINDOW"
 xclip -selection clipboard -i "$WORK/given.txt"
-shots=0 shown=0
-for _ in $(seq 150); do
-  app_owns_clip && [ "$(clip_get | head -c 16)" = "Zqxvmid" ] && break
-  import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null || continue
-  shots=$((shots + 1))
-  # The progress bar's chunk, in the highlight colour, in the bottom rows.
-  height=$(identify -format '%h' "$WORK/shot.png")
-  bar=$(convert "$WORK/shot.png" -crop "x20+0+$((height - 20))" +repage -fuzz 20% \
-    -fill white -opaque '#308cc6' -fill black +opaque white -format '%[fx:mean]' info:)
-  if awk -v m="$bar" 'BEGIN { exit !(m > 0.005) }'; then
-    shown=$((shown + 1))
-    [ -n "${E2E_SHOT_DIR:-}" ] && cp "$WORK/shot.png" "$E2E_SHOT_DIR/one-line-progress.png"
-  fi
-done
-wait_clip "Zqxvmid" 60
-[ "$shown" -gt 0 ] || fail "no progress shown in $shots screenshots taken while the text was pasted and checked"
+wait_stop_after_progress Zqxvmid one-line-progress.png
 [ -n "${E2E_SHOT_DIR:-}" ] && import -window "$WINDOW" "$E2E_SHOT_DIR/one-line-stop.png"
 
 replace_with "middle"

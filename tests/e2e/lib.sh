@@ -69,6 +69,28 @@ wait_clip() {
   fail "clipboard holds '$got', expected '$expected'"
 }
 
+# Takes screenshots of the window until the program stops at word, and
+# fails unless the progress bar showed in one of them; shot names the
+# screenshot kept in E2E_SHOT_DIR. The bar's chunk is drawn in the highlight
+# colour, which nothing else in the window's bottom rows shows before the stop.
+wait_stop_after_progress() {
+  local word=$1 shot=$2 shots=0 shown=0 height bar
+  for _ in $(seq 150); do
+    app_owns_clip && [ "$(clip_get | head -c 16)" = "$word" ] && break
+    import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null || continue
+    shots=$((shots + 1))
+    height=$(identify -format '%h' "$WORK/shot.png")
+    bar=$(convert "$WORK/shot.png" -crop "x20+0+$((height - 20))" +repage -fuzz 20% \
+      -fill white -opaque '#308cc6' -fill black +opaque white -format '%[fx:mean]' info:)
+    if awk -v m="$bar" 'BEGIN { exit !(m > 0.005) }'; then
+      shown=$((shown + 1))
+      [ -n "${E2E_SHOT_DIR:-}" ] && cp "$WORK/shot.png" "$E2E_SHOT_DIR/$shot"
+    fi
+  done
+  wait_clip "$word" 60
+  [ "$shown" -gt 0 ] || fail "no progress shown in $shots screenshots taken while the text was pasted and checked"
+}
+
 # The main window is found once visible; START_MINIMISED=1 also finds it minimised.
 start_app() {
   local visible=--onlyvisible
