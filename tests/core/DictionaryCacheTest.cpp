@@ -176,14 +176,6 @@ void PrintTo(const TStaleCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-void KeepTime(const std::string& path, const std::function<void()>& change) {
-    struct stat info;
-    ASSERT_EQ(0, stat(path.c_str(), &info));
-    change();
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
-}
-
 class StaleCacheTest : public DictionaryCacheTest,
                        public ::testing::WithParamInterface<TStaleCase> {};
 

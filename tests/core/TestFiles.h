@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // A fresh folder, removed with its contents at the end of the test.
@@ -51,6 +54,16 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs change on the file at path and then gives the file its old times
+// back, so that only its bytes tell that it changed.
+inline void KeepTime(const std::string& path, const std::function<void()>& change) {
+    struct stat info;
+    ASSERT_EQ(0, stat(path.c_str(), &info));
+    change();
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
 }
 
 // The entries of a folder, for checking that a failed write left no temporary file.
