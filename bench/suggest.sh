@@ -9,7 +9,8 @@
 # correction is in the shipped English dictionary and whose misspelling is
 # not. Bulgarian and Polish: errors generated from the shipped lists (a
 # letter left out, added, changed, two swapped, a doubling undone or made,
-# a vowel changed, or two of these), seed 1, kept when the result is unknown.
+# a vowel changed, or two of these), seed 1 (SEED=N another), kept when the
+# result is unknown.
 # The peers get the same words: aspell a master list from `aspell create
 # master`, hunspell a plain .dic with an .aff holding the encoding and the
 # letters to try. Top-1 and top-5 are also given for the two halves of the
@@ -26,6 +27,7 @@ build=${1:-build}
 [[ $build = /* ]] || build=$root/$build
 stage=$build/lexora
 sample=${SAMPLE:-400}
+seed=${SEED:-1}
 for tool in aspell hunspell curl python3 iconv /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "suggest: $tool is missing" >&2; exit 2; }
 done
@@ -55,8 +57,8 @@ words_of Polish CP1250
 # The misspelling/correction pairs, tab-separated.
 python3 "$root/bench/suggest_pairs.py" wikipedia "$work/package/dict/dictionary.json" \
   >"$work/English.candidates"
-python3 "$root/bench/suggest_pairs.py" generate "$work/Bulgarian.words" "$sample" >"$work/Bulgarian.candidates"
-python3 "$root/bench/suggest_pairs.py" generate "$work/Polish.words" "$sample" >"$work/Polish.candidates"
+python3 "$root/bench/suggest_pairs.py" generate "$work/Bulgarian.words" "$sample" "$seed" >"$work/Bulgarian.candidates"
+python3 "$root/bench/suggest_pairs.py" generate "$work/Polish.words" "$sample" "$seed" >"$work/Polish.candidates"
 
 # Keeps the pairs whose misspelling the dictionary lacks and whose
 # correction it holds, as lexora-check says.

@@ -14,10 +14,10 @@ def wikipedia(path):
 VOWELS = set("aeiouyаъоуеиюяąęó")
 
 
-def generate(path, count):
+def generate(path, count, seed=1):
     words = [w.strip() for w in open(path, encoding="utf-8")]
     words = [w for w in words if len(w) >= 4 and w.isalpha()]
-    rng = random.Random(1)
+    rng = random.Random(seed)
     letters = sorted({c for w in rng.sample(words, 5000) for c in w.lower()})
 
     def edit(w):
@@ -86,7 +86,7 @@ if __name__ == "__main__":
     if what == "wikipedia":
         wikipedia(sys.argv[2])
     elif what == "generate":
-        generate(sys.argv[2], int(sys.argv[3]))
+        generate(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]) if len(sys.argv) > 4 else 1)
     elif what == "keep":
         keep(*sys.argv[2:5])
     else:

@@ -28,8 +28,9 @@ const int SoundCost = 6;
 const int AccentCost = 3;
 // Each edit between the sound codes of the word and a suggestion.
 const int SoundCodeCost = 1;
-// An error at the first letter is rarer than one further on.
-const int FirstLetterCost = 3;
+// An error at the first letter is rarer than one further on, but not so
+// rare that a word sharing the first letter and little else should beat it.
+const int FirstLetterCost = 2;
 // A split ranks after the words one edit away.
 const int SplitCost = 12;
 const std::size_t MinSplitWord = 4;
@@ -38,11 +39,14 @@ const std::size_t MinSplitWord = 4;
 const int OneEdit = 10;
 const int TwoEdits = 20;
 const std::size_t ShortWord = 2;
-// The second edit is looked for only after the first letters, which people
-// seldom get wrong twice: this keeps the search of a large list short.
-const std::size_t SureDepth = 4;
+// The second edit is looked for only after the first letter, which people
+// seldom get wrong twice: this keeps the search of a large list short. A
+// slip in the first letters is followed by another as often as anywhere
+// ("щрвазбулехте" for "разбулехте"), so from the second letter on two edits
+// are in reach.
+const std::size_t SureDepth = 2;
 // A long word that nothing two edits away matches gets a third pass, three
-// edits wide and two in the first letters, as far-off spellings of long
+// edits wide and two at the first letter, as far-off spellings of long
 // words ("maintainence") still have one obvious answer.
 const int ThreeEdits = 30;
 const int SureInThirdPass = 20;
