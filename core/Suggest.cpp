@@ -240,6 +240,16 @@ struct TSuggester::TWalk {
     // Each cell's letters left in Word, and LeastDrop, 0 beyond the word.
     __m128i Rest;
     __m128i LeastFrom;
+    // The least cost of each cell's rest of Word becoming an entry's rest
+    // of at most (OverBy) or at least (UnderBy) a given length, made once a
+    // word: letters left out at LeastFrom, or added at a doubled letter's
+    // cost. A longer "at most" costs nothing, a longer "at least" as much
+    // as the last one, Unreachable.
+    static constexpr int OverLengths = NarrowWord + 1;
+    static constexpr int UnderLengths = NarrowWord + Unreachable / DoubledCost + 2;
+    __m128i OverBy[OverLengths];
+    __m128i UnderBy[UnderLengths];
+    void MakeLengthCosts();
     // Score for a narrow word, given the byte, the one before it and its
     // row of costs.
     bool ScoreWhole(std::size_t depth, unsigned char c, unsigned char prev,
@@ -396,6 +406,7 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
         walk.Beyond = load(beyond);
         walk.Rest = load(left);
         walk.LeastFrom = load(least);
+        walk.MakeLengthCosts();
     }
 #endif
     walk.ShortEnough = n < 64;
@@ -521,8 +532,25 @@ template <class TPred> int TSuggester::FirstWhere(int lo, int hi, TPred pred) co
 }
 
 #if defined(__SSE2__)
-bool TSuggester::TWalk::ScoreWhole(std::size_t depth, unsigned char c, unsigned char prev,
-                                   const std::uint8_t* sub) {
+void TSuggester::TWalk::MakeLengthCosts() {
+    const __m128i lowBytes = _mm_set1_epi16(0xFF);
+    for (int longest = 0; longest < OverLengths; ++longest) {
+        const __m128i over = _mm_subs_epu8(Rest, _mm_set1_epi8(static_cast<char>(longest)));
+        const __m128i even = _mm_and_si128(_mm_mullo_epi16(over, LeastFrom), lowBytes);
+        const __m128i odd = _mm_slli_epi16(
+            _mm_mullo_epi16(_mm_srli_epi16(over, 8), _mm_srli_epi16(LeastFrom, 8)), 8);
+        OverBy[longest] = _mm_or_si128(even, odd);
+    }
+    static_assert(DoubledCost == 4);
+    for (int shortest = 0; shortest < UnderLengths; ++shortest) {
+        __m128i under = _mm_subs_epu8(_mm_set1_epi8(static_cast<char>(shortest)), Rest);
+        under = _mm_adds_epu8(under, under);
+        UnderBy[shortest] = _mm_adds_epu8(under, under);
+    }
+}
+
+inline bool TSuggester::TWalk::ScoreWhole(std::size_t depth, unsigned char c, unsigned char prev,
+                                          const std::uint8_t* sub) {
     // The first letter written wrong costs more.
     std::array<std::uint8_t, 16> firstSub;
     if (depth == 0) {
@@ -587,15 +615,22 @@ bool TSuggester::TWalk::ScoreWhole(std::size_t depth, unsigned char c, unsigned 
 }
 #endif
 
-bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const {
-    const auto* q = Bytes(walk.Word.c_str());
+inline bool TSuggester::Score(TWalk& walk, std::size_t depth, unsigned char byte) const {
     const unsigned char c = FFold[byte];
     const unsigned char prev = depth > 0 ? FFold[walk.Path[depth - 1]] : 0;
 #if defined(__SSE2__)
-    if (walk.Narrow)
+    if (walk.Narrow) {
+        const auto* q = Bytes(walk.Word.c_str());
         return walk.ScoreWhole(depth, c, prev,
                                walk.SubRow(c, [&](std::size_t i) { return FSubCost[q[i]][c]; }));
+    }
 #endif
+    return ScoreBanded(walk, depth, c, prev);
+}
+
+bool TSuggester::ScoreBanded(TWalk& walk, std::size_t depth, unsigned char c,
+                             unsigned char prev) const {
+    const auto* q = Bytes(walk.Word.c_str());
     const int n = static_cast<int>(walk.Word.size());
     std::uint8_t* row = walk.Row(depth);
     std::uint8_t* next = walk.Row(depth + 1);
@@ -711,20 +746,11 @@ bool TSuggester::LengthsInReach(const TWalk& walk, std::size_t depth, const TChi
     if (walk.Narrow) {
         // The same over whole rows: a cell's letters left out times its
         // least cost, and its letters added times a doubled letter's.
-        const __m128i lowBytes = _mm_set1_epi16(0xFF);
         auto extraAt = [&](int prefix) {
-            const int shortest = std::clamp(child.Shortest - prefix, 0, Unreachable);
-            const int longest = std::clamp(child.Longest - prefix, 0, Unreachable);
-            const __m128i over =
-                _mm_subs_epu8(walk.Rest, _mm_set1_epi8(static_cast<char>(longest)));
-            const __m128i even = _mm_and_si128(_mm_mullo_epi16(over, walk.LeastFrom), lowBytes);
-            const __m128i odd = _mm_slli_epi16(
-                _mm_mullo_epi16(_mm_srli_epi16(over, 8), _mm_srli_epi16(walk.LeastFrom, 8)), 8);
-            __m128i under = _mm_subs_epu8(_mm_set1_epi8(static_cast<char>(shortest)), walk.Rest);
-            under = _mm_adds_epu8(under, under);
-            return _mm_adds_epu8(_mm_or_si128(even, odd), _mm_adds_epu8(under, under));
+            const int shortest = std::clamp(child.Shortest - prefix, 0, TWalk::UnderLengths - 1);
+            const int longest = std::clamp(child.Longest - prefix, 0, TWalk::OverLengths - 1);
+            return _mm_adds_epu8(walk.OverBy[longest], walk.UnderBy[shortest]);
         };
-        static_assert(DoubledCost == 4);
         const __m128i most =
             _mm_set1_epi8(static_cast<char>(std::min(walk.Budget, Unreachable - 1)));
         auto any = [&](__m128i cells) {

@@ -131,6 +131,9 @@ private:
     void InReach(const TWalk& walk, std::size_t depth, TByteSet& out) const;
     // Computes the row of the prefix extended by byte; whether it is in reach.
     bool Score(TWalk& walk, std::size_t depth, unsigned char byte) const;
+    // The same for a word too long to score its rows whole, given the
+    // folded byte and the one before it.
+    bool ScoreBanded(TWalk& walk, std::size_t depth, unsigned char c, unsigned char prev) const;
     // Whether entries of the child's lengths can still end in reach, its
     // row scored.
     bool LengthsInReach(const TWalk& walk, std::size_t depth, const TChild& child) const;
