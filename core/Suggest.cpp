@@ -39,14 +39,13 @@ const std::size_t MinSplitWord = 4;
 const int OneEdit = 10;
 const int TwoEdits = 20;
 const std::size_t ShortWord = 2;
-// The second edit is looked for only after the first letter, which people
-// seldom get wrong twice: this keeps the search of a large list short. A
-// slip in the first letters is followed by another as often as anywhere
-// ("щрвазбулехте" for "разбулехте"), so from the second letter on two edits
-// are in reach.
-const std::size_t SureDepth = 2;
+// The second edit is looked for only after the first letters, which people
+// seldom get wrong twice: this keeps the search of a large list short (two
+// edits in reach from the second letter on would find a slip there followed
+// by another, but make the walk two to three times as long).
+const std::size_t SureDepth = 4;
 // A long word that nothing two edits away matches gets a third pass, three
-// edits wide and two at the first letter, as far-off spellings of long
+// edits wide and two in the first letters, as far-off spellings of long
 // words ("maintainence") still have one obvious answer.
 const int ThreeEdits = 30;
 const int SureInThirdPass = 20;

@@ -252,12 +252,12 @@ TEST_F(PipeCliTest, AnswersEachLineAsIspellDoes) {
                                                "&Owl\n"
                                                "cow COW owl Owl\n");
     EXPECT_EQ("@(#) International Ispell Version 3.1.20 (but really Lexora " LEXORA_VERSION ")\n"
-              "*\n& cta 3 4: cat, sat, mat\n*\n\n"
+              "*\n& cta 1 4: cat\n*\n\n"
               "& Pariss 1 1: Paris\n*\n& teh 1 11: the\n*\n\n"
               "\n"
-              "& cta 3 4: cat, sat, mat\n\n"
+              "& cta 1 4: cat\n\n"
               "# xqzj 3\n\n"
-              "& cta 3 2: cat, sat, mat\n\n"
+              "& cta 1 2: cat\n\n"
               "*\n& nasa 1 5: NASA\n\n"
               "*\n*\n*\n*\n\n",
               run.Out);
@@ -300,7 +300,7 @@ TEST_F(PipeCliTest, VersionBannerForEditorsThatAsk) {
 
 TEST_F(CheckCliTest, SuggestPrintsEachUnknownWordWithItsSuggestions) {
     const TRun run = Run({"-d", "English", "--suggest"}, "the cta Pariss\nteh xqzj");
-    EXPECT_EQ("cta: cat, sat, mat\nPariss: Paris\nteh: the\nxqzj:\n", run.Out);
+    EXPECT_EQ("cta: cat\nPariss: Paris\nteh: the\nxqzj:\n", run.Out);
     EXPECT_EQ(1, run.Status);
 }
 
