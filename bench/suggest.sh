@@ -31,7 +31,8 @@ seed=${SEED:-1}
 for tool in aspell hunspell curl python3 iconv /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "suggest: $tool is missing" >&2; exit 2; }
 done
-[ -x "$stage/lexora-check" ] || { echo "suggest: build first" >&2; exit 2; }
+[ -x "$stage/lexora-check" ] && [ -x "$build/bench/suggest-bench" ] ||
+  { echo "suggest: build first, with the benchmarks (-DLEXORA_BENCH=ON)" >&2; exit 2; }
 
 # KEEP=folder keeps the word lists and every program's answers there.
 if [ -n "${KEEP:-}" ]; then
