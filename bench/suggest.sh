@@ -42,6 +42,8 @@ else
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
 fi
+# Lexora's caches of its own, made by the untimed runs below.
+export XDG_CACHE_HOME=$work/cache
 registry=https://registry.npmjs.org/misspellings
 tarball=$(curl -fsSL "$registry/latest" | python3 -c 'import json,sys; print(json.load(sys.stdin)["dist"]["tarball"])')
 case $tarball in "$registry"/-/*.tgz) ;; *) echo "suggest: unexpected tarball $tarball" >&2; exit 2 ;; esac
@@ -111,6 +113,8 @@ for lang in English Bulgarian Polish; do
   for entry in "${programs[@]}"; do
     name=${entry%%|*}
     read -r -a command <<<"${entry#*|}"
+    # Untimed first: it makes Lexora's caches, which the timed runs map.
+    cpu "$work/empty" "${command[@]}" >/dev/null
     base=$(cpu "$work/empty" "${command[@]}")
     total=$(cpu "$work/$lang.input" "${command[@]}")
     cp "$work/out" "$work/$lang.$name.out"
