@@ -15,15 +15,15 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/lib.sh"
 build=${1:-build}
 [[ $build = /* ]] || build=$root/$build
 stage=$build/lexora
 [ -x "$stage/lexora-check" ] || { echo "memory: $stage/lexora-check is missing; build first" >&2; exit 2; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 # A program folder whose dictionaries hold one word each.
-mkdir "$work/one"
+mkdir -p "$work/one"
 cp "$stage/lexora-check" "$stage/Languages.ini" "$work/one/"
 : >"$work/empty.txt"
 # A cache folder that cannot be made (its parent is a file): no cache at all.
@@ -32,24 +32,6 @@ cp "$stage/lexora-check" "$stage/Languages.ini" "$work/one/"
 peak() {
   XDG_CACHE_HOME=$work/no-cache /usr/bin/time -f "%M" -o "$work/rss" "$@" "$work/empty.txt" >/dev/null 2>&1 || true
   tail -n 1 "$work/rss"
-}
-
-# "anonymous resident" in KiB of the program once it waits for its text.
-loaded() {
-  local cache=$1 pid w i
-  shift
-  rm -f "$work/in" && mkfifo "$work/in"
-  XDG_CACHE_HOME=$cache "$@" <"$work/in" >/dev/null 2>&1 &
-  pid=$!
-  exec 3>"$work/in"
-  for ((i = 0; i < 500; i++)); do
-    w=$(cat "/proc/$pid/wchan" 2>/dev/null || true)
-    [[ $w = *pipe_read* || $w = pipe_wait ]] && break
-    sleep 0.02
-  done
-  awk '/^Anonymous:/ {a = $2} /^Rss:/ {r = $2} END {print a, r}' "/proc/$pid/smaps_rollup"
-  exec 3>&-
-  wait "$pid" || true
 }
 
 printf '%-12s %10s %10s %12s %12s %7s\n' language "words" "file KiB" "peak KiB" "list KiB" "x file"
@@ -68,9 +50,9 @@ printf '%-12s %10s %19s %19s %13s\n' language "file KiB" "no cache" "cache mappe
 for dic in "$stage"/*.dic; do
   name=$(basename "$dic" .dic)
   XDG_CACHE_HOME=$work/cache "$stage/lexora-check" -d "$name" <"$work/empty.txt" >/dev/null 2>&1
-  read -r one_anon one_rss < <(loaded "$work/no-cache" "$work/one/lexora-check" -d "$name")
-  read -r raw_anon raw_rss < <(loaded "$work/no-cache" "$stage/lexora-check" -d "$name")
-  read -r map_anon map_rss < <(loaded "$work/cache" "$stage/lexora-check" -d "$name")
+  read -r one_anon one_rss < <(memory_while_waiting "" env XDG_CACHE_HOME="$work/no-cache" "$work/one/lexora-check" -d "$name")
+  read -r raw_anon raw_rss < <(memory_while_waiting "" env XDG_CACHE_HOME="$work/no-cache" "$stage/lexora-check" -d "$name")
+  read -r map_anon map_rss < <(memory_while_waiting "" env XDG_CACHE_HOME="$work/cache" "$stage/lexora-check" -d "$name")
   awk -v n="$name" -v f="$(stat -c %s "$dic")" -v oa="$one_anon" -v orss="$one_rss" \
     -v ra="$raw_anon" -v rr="$raw_rss" -v ma="$map_anon" -v mr="$map_rss" 'BEGIN {
       printf "%-12s %10.0f %9d / %-7d %9d / %-7d %12.0f%%\n", n, f / 1024, ra - oa, rr - orss,

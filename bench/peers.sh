@@ -20,6 +20,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/lib.sh"
 build=${1:-build}
 [[ $build = /* ]] || build=$root/$build
 stage=$build/lexora
@@ -34,8 +35,7 @@ for tool in aspell hunspell iconv /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "peers: $tool is missing (scripts/deps.sh)" >&2; exit 2; }
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 
 "$build/bench/bench-text" english "$text_bytes" >"$work/text.txt"
 words=$(wc -w <"$work/text.txt")
@@ -54,8 +54,6 @@ commands=(
   "baseline sorted vector|$runs|$build/bench/baseline-check sorted $stage English $work/text.txt"
   "baseline unordered_set|$runs|$build/bench/baseline-check hash $stage English $work/text.txt"
 )
-
-median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 # Runs one command n times; prints "wall cpu rss unknown": the medians of
 # the times (bash's time, in milliseconds) and the peak resident size of

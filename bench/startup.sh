@@ -19,6 +19,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/lib.sh"
 build=${1:-build}
 [[ $build = /* ]] || build=$root/$build
 stage=$build/lexora
@@ -34,22 +35,13 @@ for tool in aspell hunspell iconv dd; do
   command -v "$tool" >/dev/null || { echo "startup: $tool is missing (scripts/deps.sh)" >&2; exit 2; }
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 export XDG_CACHE_HOME=$work/cache
 
 evict() {
   local f
   for f in "$@"; do dd if="$f" iflag=nocache count=0 status=none 2>/dev/null || true; done
 }
-
-# Milliseconds of wall and CPU (user + system) time of one run of a command.
-timed() {
-  local TIMEFORMAT='%3R %3U %3S'
-  { time eval "$1" >/dev/null 2>&1 || true; } 2>&1 | awk '{printf "%.1f %.1f\n", $1 * 1000, ($2 + $3) * 1000}'
-}
-
-median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "Medians of $runs rounds ($hunspell_runs for hunspell); milliseconds, wall / CPU."

@@ -23,6 +23,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/lib.sh"
 build=${1:-build}
 [[ $build = /* ]] || build=$root/$build
 stage=$build/lexora
@@ -35,13 +36,7 @@ done
   { echo "suggest: build first, with the benchmarks (-DLEXORA_BENCH=ON)" >&2; exit 2; }
 
 # KEEP=folder keeps the word lists and every program's answers there.
-if [ -n "${KEEP:-}" ]; then
-  work=$KEEP
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+make_work
 # Lexora's caches of its own, made by the untimed runs below.
 export XDG_CACHE_HOME=$work/cache
 registry=https://registry.npmjs.org/misspellings

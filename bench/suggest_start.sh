@@ -14,6 +14,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/lib.sh"
 build=${1:-build}
 [[ $build = /* ]] || build=$root/$build
 stage=$build/lexora
@@ -24,39 +25,8 @@ for tool in aspell iconv python3; do
 done
 [ -x "$stage/lexora-check" ] || { echo "suggest_start: build first" >&2; exit 2; }
 
-if [ -n "${KEEP:-}" ]; then
-  work=$KEEP
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+make_work
 export XDG_CACHE_HOME=$work/cache
-
-timed() {
-  local TIMEFORMAT='%3R %3U %3S'
-  { time eval "$1" >/dev/null 2>&1 || true; } 2>&1 | awk '{printf "%.1f %.1f\n", $1 * 1000, ($2 + $3) * 1000}'
-}
-
-median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-
-# "anonymous resident" in KiB of a command once it waits for its next line.
-waiting() {
-  local pid w i
-  rm -f "$work/in" && mkfifo "$work/in"
-  eval "exec $1" <"$work/in" >/dev/null 2>&1 &
-  pid=$!
-  exec 3>"$work/in"
-  echo "$2" >&3
-  for ((i = 0; i < 1000; i++)); do
-    w=$(cat "/proc/$pid/wchan" 2>/dev/null || true)
-    [[ $w = *pipe_read* || $w = pipe_wait ]] && break
-    sleep 0.02
-  done
-  awk '/^Anonymous:/ {a = $2} /^Rss:/ {r = $2} END {print a, r}' "/proc/$pid/smaps_rollup"
-  exec 3>&-
-  wait "$pid" || true
-}
 
 # The suggester's cache file, and the same path kept from it: a folder
 # there cannot be replaced by a rename, so the cache is neither read nor
@@ -118,9 +88,9 @@ for language in $languages; do
         l, w, mw, mc, pw, pc, ww, wc, aw, ac, aw / mw, ac / mc, pw / mw, pc / mc }'
   echo "  Lexora: $(sed -n 2p "$lw/lexora.out")"
   echo "  aspell: $(sed -n 2p "$lw/aspell.out")"
-  read -r mapped_anon mapped_rss < <(waiting "$lexora" "^$word")
+  read -r mapped_anon mapped_rss < <(memory_while_waiting "^$word" "$stage/lexora-check" -d "$language" -a)
   mv "$cache" "$keep" && mkdir "$cache"
-  read -r pass_anon pass_rss < <(waiting "$lexora" "^$word")
+  read -r pass_anon pass_rss < <(memory_while_waiting "^$word" "$stage/lexora-check" -d "$language" -a)
   rmdir "$cache" && mv "$keep" "$cache"
   echo "  memory, KiB own / resident: structures mapped $mapped_anon / $mapped_rss, made by the pass $pass_anon / $pass_rss; the cache file $(($(stat -c %s "$cache") / 1024))"
 done
