@@ -205,6 +205,38 @@ struct TSuggester::TWalk {
     // from each letter on.
     std::vector<int> DropCost;
     std::vector<int> LeastDrop;
+    // For entries that lack some letters: each letter's class (FClass),
+    // those of the whole word, and for each letter the classes of the
+    // letters that cost less than an edit to write for it, cheapest first.
+    std::uint32_t WordClasses = 0;
+    std::vector<std::uint32_t> ClassAt;
+    struct TNearClasses {
+        std::uint32_t Classes = 0;
+        int Cost = Unreachable;
+    };
+    std::vector<std::array<TNearClasses, 3>> NearAt;
+    // Into cells 0 to n, the least cost of Word's letters from each cell on
+    // becoming a rest made of letters of the classes given: one whose class
+    // is not there is left out or written as another.
+    void LeastWithout(std::uint32_t classes, std::uint8_t* out) const {
+        const std::size_t n = Word.size();
+        int sum = 0;
+        out[n] = 0;
+        for (std::size_t j = n; j-- > 0;) {
+            if ((classes & ClassAt[j]) == 0) {
+                int cost = std::min(DropCost[j], EditCost);
+                for (const TNearClasses& near : NearAt[j]) {
+                    if (near.Cost >= cost) break;
+                    if ((classes & near.Classes) != 0) {
+                        cost = near.Cost;
+                        break;
+                    }
+                }
+                sum += cost;
+            }
+            out[j] = static_cast<std::uint8_t>(std::min(sum, Unreachable));
+        }
+    }
     // The words found within one edit and within two, gathered in one walk
     // (a set is off once the other decides), each with its budget; the walk
     // leaves prefixes that are out of reach of both.
@@ -249,6 +281,16 @@ struct TSuggester::TWalk {
     __m128i OverBy[OverLengths];
     __m128i UnderBy[UnderLengths];
     void MakeLengthCosts();
+    // LeastWithout over a whole row: each letter's class in four rows of
+    // four cells, all bits beyond the word; the classes of each tier of
+    // NearAt and their costs (none and Unreachable beyond the word); the
+    // cost of leaving each letter out or writing another (0 beyond).
+    __m128i ClassRows[4];
+    __m128i NearRows[3][4];
+    __m128i NearCosts[3];
+    __m128i AnyCosts;
+    void MakeClassRows();
+    __m128i LeastWithoutWhole(std::uint32_t classes) const;
     // Score for a narrow word, given the byte, the one before it and its
     // row of costs.
     bool ScoreWhole(std::size_t depth, unsigned char c, unsigned char prev,
@@ -336,6 +378,18 @@ TSuggester::TSuggester(TLangWordList& list) : FList(list), FSounds(list, FBase, 
         std::stable_sort(FNear[a].begin(), FNear[a].end(),
                          [](const TNear& x, const TNear& y) { return x.Cost < y.Cost; });
     }
+    // Bases met first from the top of the code page get classes of their
+    // own; the rest share the last one with the other bytes.
+    const std::size_t last = 31;
+    std::vector<char32_t> bases;
+    for (int b = 256; b-- > 0;) {
+        std::size_t k = last;
+        if (lang.IsLetter(FFold[b])) {
+            k = std::find(bases.begin(), bases.end(), base[b]) - bases.begin();
+            if (k == bases.size() && k < last) bases.push_back(base[b]);
+        }
+        FClass[b] = std::uint32_t{1} << std::min(k, last);
+    }
     OpenCache();
 }
 
@@ -376,6 +430,23 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     walk.LeastDrop.resize(n + 1, Unreachable);
     for (std::size_t i = n; i-- > 0;)
         walk.LeastDrop[i] = std::min(walk.LeastDrop[i + 1], walk.DropCost[i]);
+    walk.ClassAt.resize(n);
+    walk.NearAt.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        walk.ClassAt[i] = FClass[q[i]];
+        walk.WordClasses |= FClass[q[i]];
+        // More costs than tiers: the last tier takes the dearer letters at
+        // its cost, a bound still.
+        std::size_t tier = 0;
+        for (const TNear& near : FNear[q[i]]) {
+            auto& tiers = walk.NearAt[i];
+            if (tiers[tier].Cost != Unreachable && tiers[tier].Cost != near.Cost &&
+                tier + 1 < tiers.size())
+                ++tier;
+            tiers[tier].Cost = std::min<int>(tiers[tier].Cost, near.Cost);
+            tiers[tier].Classes |= FClass[near.Byte];
+        }
+    }
 #if defined(__SSE2__)
     if (walk.Narrow) {
         std::array<std::uint8_t, 16> at{};
@@ -406,6 +477,7 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
         walk.Rest = load(left);
         walk.LeastFrom = load(least);
         walk.MakeLengthCosts();
+        walk.MakeClassRows();
     }
 #endif
     walk.ShortEnough = n < 64;
@@ -546,6 +618,54 @@ void TSuggester::TWalk::MakeLengthCosts() {
         under = _mm_adds_epu8(under, under);
         UnderBy[shortest] = _mm_adds_epu8(under, under);
     }
+}
+
+void TSuggester::TWalk::MakeClassRows() {
+    const std::size_t n = Word.size();
+    auto rows = [](const std::array<std::uint32_t, 16>& cells, __m128i* out) {
+        for (int k = 0; k < 4; ++k)
+            out[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells.data() + 4 * k));
+    };
+    std::array<std::uint32_t, 16> classes;
+    classes.fill(~std::uint32_t{0});
+    std::copy(ClassAt.begin(), ClassAt.end(), classes.begin());
+    rows(classes, ClassRows);
+    for (std::size_t t = 0; t < 3; ++t) {
+        std::array<std::uint32_t, 16> near{};
+        std::array<std::uint8_t, 16> costs;
+        costs.fill(Unreachable);
+        for (std::size_t i = 0; i < n; ++i) {
+            near[i] = NearAt[i][t].Classes;
+            costs[i] = static_cast<std::uint8_t>(NearAt[i][t].Cost);
+        }
+        rows(near, NearRows[t]);
+        NearCosts[t] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costs.data()));
+    }
+    std::array<std::uint8_t, 16> any{};
+    for (std::size_t i = 0; i < n; ++i)
+        any[i] = static_cast<std::uint8_t>(std::min(DropCost[i], EditCost));
+    AnyCosts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(any.data()));
+}
+
+inline __m128i TSuggester::TWalk::LeastWithoutWhole(std::uint32_t classes) const {
+    const __m128i among = _mm_set1_epi32(static_cast<int>(classes));
+    const __m128i zero = _mm_setzero_si128();
+    // All bits in the cells whose classes are not among those given.
+    auto lacking = [&](const __m128i* rows) {
+        __m128i out[4];
+        for (int k = 0; k < 4; ++k)
+            out[k] = _mm_cmpeq_epi32(_mm_and_si128(rows[k], among), zero);
+        return _mm_packs_epi16(_mm_packs_epi32(out[0], out[1]), _mm_packs_epi32(out[2], out[3]));
+    };
+    __m128i cost = AnyCosts;
+    for (int t = 0; t < 3; ++t)
+        cost = _mm_min_epu8(cost, _mm_or_si128(NearCosts[t], lacking(NearRows[t])));
+    cost = _mm_and_si128(cost, lacking(ClassRows));
+    // Each cell the sum from it to the end.
+    cost = _mm_adds_epu8(cost, _mm_srli_si128(cost, 1));
+    cost = _mm_adds_epu8(cost, _mm_srli_si128(cost, 2));
+    cost = _mm_adds_epu8(cost, _mm_srli_si128(cost, 4));
+    return _mm_adds_epu8(cost, _mm_srli_si128(cost, 8));
 }
 
 inline bool TSuggester::TWalk::ScoreWhole(std::size_t depth, unsigned char c, unsigned char prev,
@@ -726,26 +846,17 @@ bool TSuggester::ScoreBanded(TWalk& walk, std::size_t depth, unsigned char c,
     return true;
 }
 
-bool TSuggester::LengthsInReach(const TWalk& walk, std::size_t depth, const TChild& child) const {
+bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth, const TChild& child) const {
     // The rest of the word and of an entry differ in length by letters
     // left out (each at least the cheapest of the word's rest) or added
-    // (each at least a doubled letter).
-    const int n = static_cast<int>(walk.Word.size());
-    const int* least = walk.LeastDrop.data();
-    auto extra = [&](int i, int prefix) {
-        const int rest = n - i;
-        const int shortest = child.Shortest - prefix;
-        const int longest = child.Longest - prefix;
-        if (rest > longest) return (rest - longest) * least[i];
-        if (rest < shortest) return (shortest - rest) * DoubledCost;
-        return 0;
-    };
+    // (each at least a doubled letter); and each letter of the word's rest
+    // whose class the entries lack costs at least its cheapest stand-in.
+    const bool lacking = (child.Below & walk.WordClasses) != walk.WordClasses;
     const int d = static_cast<int>(depth) + 1;
 #if defined(__SSE2__)
     if (walk.Narrow) {
-        // The same over whole rows: a cell's letters left out times its
-        // least cost, and its letters added times a doubled letter's.
-        auto extraAt = [&](int prefix) {
+        // The same over whole rows.
+        auto lengths = [&](int prefix) {
             const int shortest = std::clamp(child.Shortest - prefix, 0, TWalk::UnderLengths - 1);
             const int longest = std::clamp(child.Longest - prefix, 0, TWalk::OverLengths - 1);
             return _mm_adds_epu8(walk.OverBy[longest], walk.UnderBy[shortest]);
@@ -757,8 +868,8 @@ bool TSuggester::LengthsInReach(const TWalk& walk, std::size_t depth, const TChi
                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(cells, most), cells)) != 0;
         };
         const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(depth + 1)));
-        if (any(_mm_adds_epu8(row, extraAt(d)))) return true;
-        // A swap of this letter with the next one reaches past this row.
+        // Or a swap of this letter with the next one, which reaches past
+        // this row.
         const __m128i parent = _mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(depth)));
         const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
         const __m128i at =
@@ -767,9 +878,28 @@ bool TSuggester::LengthsInReach(const TWalk& walk, std::size_t depth, const TChi
             _mm_or_si128(_mm_adds_epu8(_mm_or_si128(_mm_slli_si128(parent, 2), firstTwo),
                                        _mm_set1_epi8(SwapCost)),
                          _mm_andnot_si128(at, _mm_set1_epi8(-1)));
-        return any(_mm_adds_epu8(swapped, extraAt(d + 1)));
+        const __m128i here = lengths(d);
+        const __m128i after = lengths(d + 1);
+        if (!any(_mm_adds_epu8(row, here)) && !any(_mm_adds_epu8(swapped, after))) return false;
+        if (!lacking) return true;
+        const __m128i letters = walk.LeastWithoutWhole(child.Below);
+        return any(_mm_adds_epu8(row, _mm_max_epu8(here, letters))) ||
+               any(_mm_adds_epu8(swapped, _mm_max_epu8(after, letters)));
     }
 #endif
+    const int n = static_cast<int>(walk.Word.size());
+    const int* least = walk.LeastDrop.data();
+    std::array<std::uint8_t, LongestWord + 1> letters{};
+    if (lacking) walk.LeastWithout(child.Below, letters.data());
+    auto extra = [&](int i, int prefix) {
+        const int rest = n - i;
+        const int shortest = child.Shortest - prefix;
+        const int longest = child.Longest - prefix;
+        int cost = 0;
+        if (rest > longest) cost = (rest - longest) * least[i];
+        if (rest < shortest) cost = (shortest - rest) * DoubledCost;
+        return std::max<int>(cost, letters[i]);
+    };
     const std::uint8_t* row = walk.Row(depth + 1);
     for (int i = walk.Lo[depth + 1]; i <= walk.Hi[depth + 1]; ++i) {
         if (row[i] + extra(i, d) <= walk.Budget) return true;
@@ -897,7 +1027,7 @@ void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint3
         for (std::size_t k = 0; k < count; ++k) {
             const unsigned char byte = children[k].Byte;
             if (!inReach.Has(FFold[byte]) || !Score(walk, depth, byte) ||
-                !LengthsInReach(walk, depth, children[k]))
+                !RestInReach(walk, depth, children[k]))
                 continue;
             const int end = k + 1 < count ? static_cast<int>(children[k + 1].Start) : hi;
             walk.Path[depth] = byte;
@@ -950,14 +1080,17 @@ bool TSuggester::PrepareSome(int entries) {
             close(d, k);
         std::size_t d = common;
         for (; e[d] != 0; ++d) {
-            open[d].Children.push_back({static_cast<std::uint32_t>(k), NoFork, e[d], 255, 0});
+            open[d].Children.push_back({static_cast<std::uint32_t>(k), NoFork, 0, e[d], 255, 0});
             if (open.size() < d + 2) open.emplace_back();
             open[d + 1].Start = k;
             open[d + 1].Children.clear();
         }
         const auto length = static_cast<std::uint8_t>(std::min<std::size_t>(d, 255));
-        for (std::size_t up = 0; up < d; ++up) {
+        std::uint32_t below = 0;
+        for (std::size_t up = d; up-- > 0;) {
             TChild& child = open[up].Children.back();
+            child.Below |= below;
+            below |= FClass[e[up]];
             child.Shortest = std::min(child.Shortest, length);
             child.Longest = std::max(child.Longest, length);
         }
@@ -973,6 +1106,9 @@ bool TSuggester::PrepareSome(int entries) {
     for (std::size_t d = depth + 1; d-- > 0;)
         close(d, count);
     FRoot = FForks.empty() ? NoFork : static_cast<std::uint32_t>(FForks.size() - 1);
+    // Grown by doubling: the room left would be half again as much.
+    FForks.Edit().shrink_to_fit();
+    FForkChildren.Edit().shrink_to_fit();
     FForksBuilt = true;
     FBuild.reset();
     return FSounds.BuildSome(entries);
@@ -1007,6 +1143,9 @@ void TSuggester::WordAdded(int index, const std::string& word) {
     // The child on the new word's path starts at it at the latest; a fork
     // that lacks that child gets a new list, at the end of the pool.
     const std::int32_t* weight = FList.Lang.Weights.data();
+    std::vector<std::uint32_t> below(word.size() + 1);
+    for (std::size_t d = word.size(); d-- > 0;)
+        below[d] = below[d + 1] | FClass[static_cast<unsigned char>(word[d])];
     std::uint32_t fork = FRoot;
     for (std::size_t d = 0; d < word.size() && fork != NoFork; ++d) {
         const auto byte = static_cast<unsigned char>(word[d]);
@@ -1020,6 +1159,7 @@ void TSuggester::WordAdded(int index, const std::string& word) {
             child->Start = std::min(child->Start, at);
             child->Shortest = std::min(child->Shortest, length);
             child->Longest = std::max(child->Longest, length);
+            child->Below |= below[d + 1];
             fork = child->Fork;
             continue;
         }
@@ -1027,7 +1167,7 @@ void TSuggester::WordAdded(int index, const std::string& word) {
         children.insert(
             std::find_if(children.begin(), children.end(),
                          [&](const TChild& c) { return weight[c.Byte] > weight[byte]; }),
-            TChild{at, NoFork, byte, length, length});
+            TChild{at, NoFork, below[d + 1], byte, length, length});
         node.First = static_cast<std::uint32_t>(FForkChildren.size());
         node.Count = static_cast<std::uint32_t>(children.size());
         pool.insert(pool.end(), children.begin(), children.end());
@@ -1148,6 +1288,7 @@ std::uint64_t TSuggester::LettersKey() const {
     key.Update(FFold.data(), sizeof FFold);
     key.Update(FBase.data(), sizeof FBase);
     key.Update(FSound.data(), sizeof FSound);
+    key.Update(FClass.data(), sizeof FClass);
     // And the layouts, so that a build that changes them refuses the caches
     // of one before.
     const std::uint64_t layout[] = {sizeof(TFork), sizeof(TChild), ForkSize};

@@ -79,13 +79,16 @@ private:
         std::string Text;
     };
     // A child of a large trie node: the index of its first entry, its own
-    // node when that is large too, its byte, and the lengths of its shortest
-    // and longest entries (at most 255; after a deletion they may be wider
-    // than the entries left). These and TFork go into the cache as they are:
-    // a change of their meaning raises its version (Suggest.cpp).
+    // node when that is large too, the classes (FClass) of the letters its
+    // entries have after its byte, its byte, and the lengths of its shortest
+    // and longest entries (at most 255). After a deletion the classes and
+    // lengths may be more than the entries left have. These and TFork go
+    // into the cache as they are: a change of their meaning raises its
+    // version (Suggest.h).
     struct TChild {
         std::uint32_t Start;
         std::uint32_t Fork;
+        std::uint32_t Below;
         unsigned char Byte;
         std::uint8_t Shortest;
         std::uint8_t Longest;
@@ -134,9 +137,9 @@ private:
     // The same for a word too long to score its rows whole, given the
     // folded byte and the one before it.
     bool ScoreBanded(TWalk& walk, std::size_t depth, unsigned char c, unsigned char prev) const;
-    // Whether entries of the child's lengths can still end in reach, its
-    // row scored.
-    bool LengthsInReach(const TWalk& walk, std::size_t depth, const TChild& child) const;
+    // Whether entries of the child's lengths and letters can still end in
+    // reach, its row scored.
+    bool RestInReach(const TWalk& walk, std::size_t depth, const TChild& child) const;
     // Walks the entries [lo, hi) below the prefix of length depth, none of
     // them shorter than shortest.
     void Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint32_t fork,
@@ -168,6 +171,10 @@ private:
         std::uint8_t Cost;
     };
     std::array<std::vector<TNear>, 256> FNear;
+    // Each byte's class, one bit: the letters of one base letter share one,
+    // and all but the first 31 bases (from the top of the code page, where
+    // a language's own letters lie) share the last, with the other bytes.
+    std::array<std::uint32_t, 256> FClass{};
     // The large nodes of the trie, the root last, once the pass is done.
     TCopyOnWrite<std::vector<TFork>> FForks;
     std::uint32_t FRoot = 0xFFFFFFFFu;
@@ -188,7 +195,7 @@ private:
 struct TSuggestCacheHeader {
     // Raised whenever what the structures mean changes without their sizes
     // (a field of TChild, what the pass or the sound index put where).
-    static constexpr std::uint32_t CurrentVersion = 1;
+    static constexpr std::uint32_t CurrentVersion = 2;
     static constexpr std::size_t Size = 256;
     static constexpr std::size_t Sections = 5;
 

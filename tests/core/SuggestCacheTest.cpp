@@ -230,10 +230,10 @@ TEST_F(SuggestCacheTest, ResealedDamageToTheStructuresIsRefused) {
     ASSERT_GE(header.Counts[0], 2u) << "forks";
     auto align8 = [](std::uint64_t n) { return (n + 7) / 8 * 8; };
     // A fork is its first child and their count; a child its first entry,
-    // its fork and three bytes, in twelve.
+    // its fork, its letters and three bytes, in sixteen.
     const std::size_t forks = TSuggestCacheHeader::Size;
     const std::size_t children = forks + align8(header.Counts[0] * 8);
-    const std::size_t starts = children + align8(header.Counts[1] * 12);
+    const std::size_t starts = children + align8(header.Counts[1] * 16);
     const std::size_t slots = starts + align8(header.Counts[2] * 4);
     auto get32 = [&](std::size_t at) {
         std::uint32_t v;
@@ -241,8 +241,8 @@ TEST_F(SuggestCacheTest, ResealedDamageToTheStructuresIsRefused) {
         return v;
     };
     const std::uint32_t root = static_cast<std::uint32_t>(header.Counts[0] - 1);
-    const std::size_t rootChild = children + get32(forks + root * 8) * 12;
-    const std::size_t lastChild = rootChild + (get32(forks + root * 8 + 4) - 1) * 12;
+    const std::size_t rootChild = children + get32(forks + root * 8) * 16;
+    const std::size_t lastChild = rootChild + (get32(forks + root * 8 + 4) - 1) * 16;
     const auto count = static_cast<std::uint32_t>(header.EntryCount);
     const struct {
         const char* Name;
