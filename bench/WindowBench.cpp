@@ -38,6 +38,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <algorithm>
@@ -228,7 +229,11 @@ int Commands(double mib, int samplesPerPlace, bool lines) {
     AnswerEndMessage(pressed);
     form.ContinueClick();
     const double copied = MsSince(pressed);
-    const std::size_t expected = form.RichEdit1->toPlainText().toUtf8().size();
+    // The document's text less its soft joins, which the copy leaves out.
+    std::size_t expected = form.RichEdit1->toPlainText().toUtf8().size();
+    for (QTextBlock block = form.RichEdit1->document()->firstBlock(); block.isValid();
+         block = block.next())
+        expected -= TRichEdit::StartsSoftly(block) ? 1 : 0;
 
     QProcess xclip;
     QEventLoop loop;

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,6 +47,13 @@ constexpr std::uint8_t HebrewCharSet = 177, ArabicCharSet = 178;
 
 // A paragraph this long (characters) takes long to lay out.
 constexpr int LongParagraph = 64 * 1024;
+// Plain text inserted holds a longer line in blocks of about this many
+// characters: a change in one lays out a few milliseconds' worth.
+constexpr qsizetype SoftParagraph = 16 * 1024;
+// Marks a block that goes on with the paragraph before it. A block format
+// survives undo and redo, and a block joined to the one before it takes that
+// one's format, so the mark stays with the break it describes.
+constexpr int SoftStartProperty = QTextFormat::UserProperty + 0x50A;
 
 bool IsLineBreak(char16_t c) {
     // Paragraph and line separators, and the start and end of a frame (table),
@@ -241,10 +249,14 @@ void TRichEdit::AppendBytes(const QString& raw, int position, std::string& bytes
         char16_t c = chars[i];
         const int at = position + static_cast<int>(i);
         if (IsLineBreak(c)) {
-            irregulars.push_back({at, static_cast<int>(bytes.size()), true});
+            if (c == 0x2029 && FSoftJoins && IsSoftJoin(at)) {
+                irregulars.push_back({at, static_cast<int>(bytes.size()), TKind::Soft});
+                continue;
+            }
+            irregulars.push_back({at, static_cast<int>(bytes.size()), TKind::LineBreak});
             bytes += "\r\n";
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(chars[i + 1])) {
-            irregulars.push_back({at, static_cast<int>(bytes.size()), false});
+            irregulars.push_back({at, static_cast<int>(bytes.size()), TKind::Pair});
             bytes.push_back('?');
             ++i;
         } else {
@@ -341,9 +353,9 @@ int TRichEdit::OffsetOfPosition(int position) const {
                                  [](int p, const TIrregular& r) { return p < r.Position; });
     if (next == FIrregulars.begin()) return position;
     const TIrregular& r = *(next - 1);
-    int positions = r.LineBreak ? 1 : 2;
-    int bytes = r.LineBreak ? 2 : 1;
-    // Inside a surrogate pair counts as before it.
+    const int positions = r.Positions();
+    const int bytes = r.Bytes();
+    // Inside a surrogate pair counts as before it; a soft join as after it.
     if (position < r.Position + positions) return r.Offset;
     return r.Offset + bytes + (position - r.Position - positions);
 }
@@ -354,9 +366,10 @@ int TRichEdit::PositionOfOffset(int offset) const {
                                  [](int o, const TIrregular& r) { return o < r.Offset; });
     if (next == FIrregulars.begin()) return offset;
     const TIrregular& r = *(next - 1);
-    int positions = r.LineBreak ? 1 : 2;
-    int bytes = r.LineBreak ? 2 : 1;
-    // Between CR and LF means the start of the line break.
+    const int positions = r.Positions();
+    const int bytes = r.Bytes();
+    // Between CR and LF means the start of the line break; the offset of a
+    // soft join is the start of the block after it.
     if (offset < r.Offset + bytes) return r.Position;
     return r.Position + positions + (offset - r.Offset - bytes);
 }
@@ -400,8 +413,81 @@ std::string TRichEdit::SelText() const {
 
 void TRichEdit::SetSelTextBuf(const std::string& text) {
     QTextCursor cursor = textCursor();
-    cursor.insertText(DecodeCharSet(text, FCharSet));
+    const QTextCharFormat format = cursor.charFormat();
+    qsizetype run = cursor.positionInBlock();
+    cursor.beginEditBlock();
+    const QString chars = DecodeCharSet(text, FCharSet);
+    InsertPlain(cursor, chars, 0, chars.size(), format, run);
+    cursor.endEditBlock();
     setTextCursor(cursor);
+}
+
+bool TRichEdit::StartsSoftly(const QTextBlock& block) {
+    return block.isValid() && block.blockFormat().boolProperty(SoftStartProperty);
+}
+
+void TRichEdit::SetSoft(const QTextBlock& block, bool soft) {
+    if (StartsSoftly(block) == soft) return;
+    QTextBlockFormat format = block.blockFormat();
+    if (soft)
+        format.setProperty(SoftStartProperty, true);
+    else
+        format.clearProperty(SoftStartProperty);
+    QTextCursor(block).setBlockFormat(format);
+}
+
+bool TRichEdit::IsSoftJoin(int position) const {
+    const QTextBlock next = document()->findBlock(position + 1);
+    return next.position() == position + 1 && StartsSoftly(next);
+}
+
+void TRichEdit::InsertPlain(QTextCursor& cursor, const QString& text, qsizetype from, qsizetype to,
+                            const QTextCharFormat& format, qsizetype& run) {
+    // Text inserted in a block takes its format into each block it makes:
+    // those of a soft block lose the mark, as their breaks are real.
+    auto insert = [&](qsizetype start, qsizetype end) {
+        if (start == end) return;
+        const int position = cursor.position();
+        const bool copies = StartsSoftly(cursor.block());
+        cursor.insertText(text.sliced(start, end - start), format);
+        if (!copies) return;
+        for (QTextBlock b = cursor.document()->findBlock(position).next();
+             b.isValid() && b.position() <= cursor.position(); b = b.next())
+            SetSoft(b, false);
+    };
+    auto blank = [&](qsizetype i) { return text[i] == u' ' || text[i] == u'\t'; };
+    if (cursor.hasSelection()) cursor.removeSelectedText();
+    qsizetype done = from;
+    for (qsizetype i = from; i < to; ++i) {
+        if (IsPlainLineEnd(text[i].unicode())) {
+            run = 0;
+            continue;
+        }
+        // A join comes before the first word after three quarters of a
+        // paragraph, or at its end, but never inside a surrogate pair: the
+        // same places whatever the pieces the text comes in.
+        const bool full = run >= SoftParagraph &&
+                          !(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate());
+        const bool wordStart = run >= SoftParagraph * 3 / 4 && i > 0 && blank(i - 1) && !blank(i);
+        ++run;
+        if (!full && !wordStart) continue;
+        insert(done, i);
+        QTextBlockFormat soft = cursor.blockFormat();
+        soft.setProperty(SoftStartProperty, true);
+        cursor.insertBlock(soft, format);
+        FSoftJoins = true;
+        done = i;
+        run = 1;
+    }
+    insert(done, to);
+}
+
+void TRichEdit::KeepJoins(int start, int end, bool firstSoft) {
+    QTextBlock block = document()->findBlock(start);
+    SetSoft(block, firstSoft);
+    if (!FSoftJoins) return;
+    for (block = block.next(); block.isValid() && block.position() <= end; block = block.next())
+        SetSoft(block, false);
 }
 
 void TRichEdit::SelectAll() {
@@ -447,7 +533,7 @@ void TRichEdit::PasteFromClipboard() {
     if (whole && fragment.isEmpty()) {
         if (ReplaceDocument(plainText, selection.charFormat())) {
             FLineEnd = u'\n';
-            KeepLineEnds(0, plainText, true);
+            KeepLineEnds(0, document()->characterCount(), plainText, true);
         }
         report(1, 1);
         return;
@@ -468,24 +554,27 @@ void TRichEdit::PasteFromClipboard() {
         doc->setUndoRedoEnabled(false);
         insert.beginEditBlock();
         doc->clear();
+        FSoftJoins = false;
         insert.setPosition(0);
-        if (!fragment.isEmpty())
-            insert.insertFragment(fragment);
-        else
-            insert.insertText(plainText, format);
+        insert.insertFragment(fragment);
         insert.endEditBlock();
         doc->setUndoRedoEnabled(undo);
         FLineEnd = u'\n';
     } else {
+        const QTextCharFormat format = insert.charFormat();
+        const bool firstSoft = StartsSoftly(doc->findBlock(start));
         insert.beginEditBlock();
         insert.removeSelectedText();
-        if (!fragment.isEmpty())
+        if (!fragment.isEmpty()) {
             insert.insertFragment(fragment);
-        else
-            insert.insertText(plainText);
+            KeepJoins(start, insert.position(), firstSoft);
+        } else {
+            qsizetype run = insert.positionInBlock();
+            InsertPlain(insert, plainText, 0, plainText.size(), format, run);
+        }
         insert.endEditBlock();
     }
-    if (fragment.isEmpty()) KeepLineEnds(start, plainText, whole);
+    if (fragment.isEmpty()) KeepLineEnds(start, insert.position(), plainText, whole);
     QTextCursor caret(doc);
     caret.setPosition(start);
     setTextCursor(caret);
@@ -506,6 +595,11 @@ bool TRichEdit::ReplaceDocument(const QString& text, const QTextCharFormat& form
     built->setDefaultStyleSheet(old->defaultStyleSheet());
     QTextCursor insert(built.get());
     const qsizetype n = text.size();
+    // The joins are looked for in the new document only: if the paste stops,
+    // the old one goes on as it was.
+    const bool oldJoins = FSoftJoins;
+    FSoftJoins = false;
+    qsizetype run = 0;
     // The pieces are most of the work; the editor's first layout the rest.
     const auto share = [n](qsizetype done) { return static_cast<std::size_t>(done) * 9 / 10; };
     for (qsizetype done = 0; done < n;) {
@@ -516,17 +610,14 @@ bool TRichEdit::ReplaceDocument(const QString& text, const QTextCharFormat& form
         // Outside an edit, the cursor measures its place after the insertion,
         // which reads the whole paragraph so far.
         insert.beginEditBlock();
-        insert.insertText(QStringView(text).sliced(done, end - done).toString(), format);
+        InsertPlain(insert, text, done, end, format, run);
         insert.endEditBlock();
         done = end;
-        if (Progress && !Progress(share(done), static_cast<std::size_t>(n), false)) return false;
+        if (Progress && !Progress(share(done), static_cast<std::size_t>(n), false)) {
+            FSoftJoins = oldJoins;
+            return false;
+        }
     }
-    // The editor lays out its first paragraph at once: a long one blocks for
-    // a while.
-    if (Progress && built->firstBlock().length() > LongParagraph &&
-        !Progress(share(n), static_cast<std::size_t>(n), true))
-        return false;
-    KeepLongLayouts(built->firstBlock(), static_cast<int>(n));
     // Made now, the layout would lay out each piece's paragraph.
     built->documentLayout()->setPaintDevice(FScreen.get());
     const bool undo = old->isUndoRedoEnabled();
@@ -551,17 +642,30 @@ void TRichEdit::insertFromMimeData(const QMimeData* source) {
     if (!FragmentOf(source, acceptRichText(), fragment, plainText)) return;
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
+    const bool firstSoft = StartsSoftly(document()->findBlock(start));
+    const QTextCharFormat format = cursor.charFormat();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
     if (!fragment.isEmpty()) {
         cursor.insertFragment(fragment);
+        KeepJoins(start, cursor.position(), firstSoft);
     } else {
-        cursor.insertText(plainText);
-        KeepLineEnds(start, plainText, false);
+        qsizetype run = cursor.positionInBlock();
+        InsertPlain(cursor, plainText, 0, plainText.size(), format, run);
     }
+    cursor.endEditBlock();
+    if (fragment.isEmpty()) KeepLineEnds(start, cursor.position(), plainText, false);
     setTextCursor(cursor);
 }
 
-void TRichEdit::KeepLineEnds(int start, const QString& text, bool whole) {
+void TRichEdit::KeepLineEnds(int start, int end, const QString& text, bool whole) {
     QTextBlock block = document()->findBlock(start);
+    // A block that ends in a soft join ends no line.
+    auto lineEnding = [](QTextBlock b) {
+        while (StartsSoftly(b.next()))
+            b = b.next();
+        return b;
+    };
     // The block the text went into ends, after the text, as it did before.
     const int blockEnd = block.userState();
     bool found = false;
@@ -572,11 +676,15 @@ void TRichEdit::KeepLineEnds(int start, const QString& text, bool whole) {
         i += length - 1;
         if (whole && !found) FLineEnd = lineEnd;
         found = true;
+        block = lineEnding(block);
         if (!block.isValid()) return;
         block.setUserState(lineEnd);
         block = block.next();
     }
-    if (found && block.isValid()) block.setUserState(blockEnd);
+    // Went the text into a block that ended softly, the line the text ends in
+    // goes on beyond it and ends as it did.
+    block = lineEnding(block);
+    if (found && block.isValid() && block.position() <= end) block.setUserState(blockEnd);
 }
 
 QString TRichEdit::PlainTextOf(const QTextCursor& selection) const {
@@ -591,8 +699,10 @@ QString TRichEdit::PlainTextOf(const QTextCursor& selection) const {
         const char16_t c = raw[i].unicode();
         if (c != 0x2029 && c != 0xFDD0 && c != 0xFDD1) continue;
         text += QStringView(raw).sliced(done, i - done);
-        text += LineEndText(block.userState() > 0 ? block.userState() : FLineEnd);
-        block = block.next();
+        const QTextBlock next = block.next();
+        if (!StartsSoftly(next))
+            text += LineEndText(block.userState() > 0 ? block.userState() : FLineEnd);
+        block = next;
         done = i + 1;
     }
     text += QStringView(raw).sliced(done);
@@ -603,8 +713,19 @@ QMimeData* TRichEdit::createMimeDataFromSelection() const {
     const QTextCursor selection = textCursor();
     const int start = selection.selectionStart();
     const int end = selection.selectionEnd();
-    auto unchanged = [editor = QPointer<const TRichEdit>(this), changes = FChanges, start, end] {
-        if (!editor || editor->FChanges != changes) return QTextDocumentFragment();
+    // A rich copy of blocks joined softly would hold a paragraph for each:
+    // it is made from the plain text instead.
+    bool joined = false;
+    if (FSoftJoins) {
+        if (!FViewValid) BuildByteView();
+        auto at = std::lower_bound(FIrregulars.begin(), FIrregulars.end(), start,
+                                   [](const TIrregular& r, int p) { return r.Position < p; });
+        for (; at != FIrregulars.end() && at->Position < end && !joined; ++at)
+            joined = at->Kind == TKind::Soft;
+    }
+    auto unchanged = [editor = QPointer<const TRichEdit>(this), changes = FChanges, start, end,
+                      joined] {
+        if (!editor || editor->FChanges != changes || joined) return QTextDocumentFragment();
         QTextCursor cursor(editor->document());
         cursor.setPosition(start);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
@@ -653,6 +774,39 @@ void TRichEdit::Refresh() {
 
 void TRichEdit::SetFocus() {
     setFocus(Qt::OtherFocusReason);
+}
+
+void TRichEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    QTextCursor cursor = textCursor();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool erase =
+        (key == Qt::Key_Backspace || key == Qt::Key_Delete) && !cursor.hasSelection();
+    if (isReadOnly() || !FSoftJoins || (!enter && !erase)) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (erase) {
+        // A soft join is no character: the key takes the one beyond it.
+        if (key == Qt::Key_Backspace)
+            while (cursor.atBlockStart() && StartsSoftly(cursor.block()) &&
+                   cursor.movePosition(QTextCursor::PreviousCharacter)) {
+            }
+        else
+            while (cursor.atBlockEnd() && StartsSoftly(cursor.block().next()) &&
+                   cursor.movePosition(QTextCursor::NextCharacter)) {
+            }
+        setTextCursor(cursor);
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    // The block Qt makes takes the format of the one split: its break is real.
+    const int start = cursor.selectionStart();
+    const bool firstSoft = StartsSoftly(document()->findBlock(start));
+    cursor.beginEditBlock();
+    QTextEdit::keyPressEvent(event);
+    KeepJoins(start, textCursor().position(), firstSoft);
+    cursor.endEditBlock();
 }
 
 void TRichEdit::mousePressEvent(QMouseEvent* event) {

@@ -63,8 +63,7 @@ public:
     // Plain text over the whole text is built aside in pieces of PasteStep
     // characters and then takes the old text's place at once; Progress hears
     // of each piece, and when it answers false the paste stops and the old
-    // text stays as it was. slow: what follows is one long step (the
-    // editor's layout of a paragraph of many thousand characters).
+    // text stays as it was. slow: what follows is one long step.
     void PasteFromClipboard();
     std::function<bool(std::size_t done, std::size_t total, bool slow)> Progress;
     qsizetype PasteStep = 1 << 20;
@@ -89,6 +88,9 @@ public:
     int PositionOfOffset(int offset) const;
     // How often the byte view was read from the whole document.
     int ByteViewBuilds() const { return FBuilds; }
+    // The block goes on with the paragraph before it: the break before it is
+    // a soft join.
+    static bool StartsSoftly(const QTextBlock& block);
 
 signals:
     // A mouse button was pressed; the caret has already moved to the point.
@@ -101,15 +103,20 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // One character whose Unicode length differs from its byte length: a
-    // line break (one position, CR LF) or a surrogate pair (two positions,
-    // one byte). The mapping is linear between them.
+    // line break (one position, CR LF), a surrogate pair (two positions, one
+    // byte) or a soft join (one position, no byte). The mapping is linear
+    // between them.
+    enum class TKind : std::uint8_t { LineBreak, Pair, Soft };
     struct TIrregular {
         int Position;
         int Offset;
-        bool LineBreak;
+        TKind Kind;
+        int Positions() const { return Kind == TKind::Pair ? 2 : 1; }
+        int Bytes() const { return Kind == TKind::LineBreak ? 2 : Kind == TKind::Pair ? 1 : 0; }
     };
 
     // The paragraphs' direction: left to right unless the code page is of a
@@ -123,6 +130,17 @@ private:
     // Puts text in place of the whole document, built aside in pieces; false
     // when Progress stopped it.
     bool ReplaceDocument(const QString& text, const QTextCharFormat& format);
+    // Puts text[from, to) in place of the cursor's selection, a line longer
+    // than a paragraph should be in blocks joined softly. run: the characters
+    // of the line before the cursor, kept up to date for the next piece.
+    void InsertPlain(QTextCursor& cursor, const QString& text, qsizetype from, qsizetype to,
+                     const QTextCharFormat& format, qsizetype& run);
+    // After an insertion made by Qt over [start, end): the block holding start
+    // begins as it did (soft when firstSoft), every break inserted is real.
+    void KeepJoins(int start, int end, bool firstSoft);
+    static void SetSoft(const QTextBlock& block, bool soft);
+    // The separator at position is a soft join.
+    bool IsSoftJoin(int position) const;
     void BuildByteView() const;
     void InvalidateByteView() { FViewValid = false; }
     // Brings the byte view in step with a change of the document: the
@@ -132,10 +150,11 @@ private:
     // irregulars.
     void AppendBytes(const QString& chars, int position, std::string& bytes,
                      std::vector<TIrregular>& irregulars) const;
-    // Records in each block that plain text inserted at start made which line
-    // end ended it there, for the plain-text copy. A text that replaced the
-    // whole document also gives the line end of blocks that record none.
-    void KeepLineEnds(int start, const QString& text, bool whole);
+    // Records in each block that plain text inserted over [start, end) made
+    // which line end ended it there, for the plain-text copy. A text that
+    // replaced the whole document also gives the line end of blocks that
+    // record none.
+    void KeepLineEnds(int start, int end, const QString& text, bool whole);
     // The selection as plain text, line ends as they were given.
     QString PlainTextOf(const QTextCursor& selection) const;
     // The clipboard's content as a fragment; false when nothing is pasteable.
@@ -153,6 +172,8 @@ private:
     // Counts the document's changes, so a copy knows whether it still holds.
     unsigned FChanges = 0;
     int FLineEnd = u'\n';
+    // The document may hold soft joins; without any, none is looked for.
+    bool FSoftJoins = false;
     // What the layout measures with, in place of the editor's viewport.
     class TScreenMetrics;
     std::unique_ptr<TScreenMetrics> FScreen;

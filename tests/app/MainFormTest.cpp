@@ -706,7 +706,7 @@ private slots:
                                << true;
         // One paragraph costs its whole layout at each step: a short one.
         QTest::newRow("one line") << QString("hello world ").repeated(500) + "wrld" << false;
-        // Long enough that the editor keeps its layout, and laid out in one step.
+        // Long enough to be held in several blocks joined softly.
         QTest::newRow("one long line")
             << QString("hello world ").repeated(7000) + "wrld " + QString("hello ").repeated(1000)
             << false;

@@ -14,6 +14,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -48,7 +50,46 @@ void FillClipboard(TClip kind, const QString& html, const QString& plain) {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
+// What the byte view holds for an ASCII text: each line end CR LF, each
+// character beyond the BMP '?'.
+std::string BytesOf(const QString& text) {
+    std::string bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            bytes += "\r\n";
+        } else if (c.isHighSurrogate()) {
+            bytes += '?';
+            ++i;
+        } else {
+            bytes += static_cast<char>(c.unicode());
+        }
+    }
+    return bytes;
+}
+
+// Ways to edit a long line at and across the first soft join in it.
+enum class TJoinEdit {
+    None,
+    ReplaceAcross,
+    ReplaceEndingAtJoin,
+    TypeAtJoin,
+    EnterAtJoin,
+    EnterInsideBlock,
+    EnterOverSelection,
+    BackspaceAtJoin,
+    DeleteBeforeJoin,
+    PasteAcross,
+    UndoRedoReplace,
+    UndoEnter
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(TJoinEdit)
+
+namespace {} // namespace
 
 Q_DECLARE_METATYPE(TClip)
 
@@ -601,6 +642,169 @@ private slots:
         FillClipboard(TClip::Plain, QString(), "one\ntwo");
         FEdit->PasteFromClipboard();
         same();
+    }
+
+    // A line far longer than a paragraph should be is held in blocks joined
+    // softly; the text, its offsets and its copies stay as given, also after
+    // edits at and across a join, and a line break typed there is real.
+    void longLinesComeBackWhole_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<TJoinEdit>("edit");
+        QTest::addColumn<QString>("expected");
+        // Each edit's result, from the text, the index of its first join and
+        // the line end that a typed line break gets (the text's first).
+        using TExpect = std::function<QString(QString, qsizetype, QString)>;
+        const struct {
+            const char* name;
+            TJoinEdit edit;
+            TExpect expect;
+        } edits[] = {
+            {"unchanged", TJoinEdit::None, [](QString t, qsizetype, QString) { return t; }},
+            {"replace across", TJoinEdit::ReplaceAcross,
+             [](QString t, qsizetype i, QString) { return t.replace(i - 2, 4, "ABCD"); }},
+            {"replace ending at the join", TJoinEdit::ReplaceEndingAtJoin,
+             [](QString t, qsizetype i, QString) { return t.replace(i - 3, 3, "XY"); }},
+            {"type at the join", TJoinEdit::TypeAtJoin,
+             [](QString t, qsizetype i, QString) { return t.insert(i, "z"); }},
+            {"Enter at the join", TJoinEdit::EnterAtJoin,
+             [](QString t, qsizetype i, QString e) { return t.insert(i, e); }},
+            {"Enter inside a soft block", TJoinEdit::EnterInsideBlock,
+             [](QString t, qsizetype i, QString e) { return t.insert(i + 3, e); }},
+            {"Enter over a selection across", TJoinEdit::EnterOverSelection,
+             [](QString t, qsizetype i, QString e) { return t.replace(i - 2, 4, e); }},
+            {"Backspace at the join", TJoinEdit::BackspaceAtJoin,
+             [](QString t, qsizetype i, QString) { return t.remove(i - 1, 1); }},
+            {"Delete before the join", TJoinEdit::DeleteBeforeJoin,
+             [](QString t, qsizetype i, QString) { return t.remove(i, 1); }},
+            {"paste across", TJoinEdit::PasteAcross,
+             [](QString t, qsizetype i, QString) { return t.replace(i - 2, 4, "1\n2"); }},
+            {"replace across, undone and redone", TJoinEdit::UndoRedoReplace,
+             [](QString t, qsizetype i, QString) { return t.replace(i - 2, 4, "ABCD"); }},
+            {"Enter at the join, undone", TJoinEdit::UndoEnter,
+             [](QString t, qsizetype, QString) { return t; }},
+        };
+        // The first join: before the first word after three quarters of its
+        // limit, else at the limit, but after a whole surrogate pair.
+        const struct {
+            const char* name;
+            QString text;
+            QString lineEnd;
+            qsizetype join;
+        } texts[] = {
+            {"spaces, mixed line ends", QString("word ").repeated(10000) + "\r\nnext\nline\rend",
+             "\r\n", (12 * 1024 + 4) / 5 * 5},
+            {"no spaces", QString("x").repeated(40000) + "\n" + QString("y").repeated(20000), "\n",
+             16 * 1024},
+            {"surrogate pairs", QString::fromUtf8("😀").repeated(20000), "\n", 16 * 1024},
+        };
+        for (const auto& text : texts)
+            for (const auto& edit : edits) {
+                // Edits by offset would split a pair.
+                if (text.text[0].isHighSurrogate() && edit.edit != TJoinEdit::None &&
+                    edit.edit != TJoinEdit::EnterAtJoin && edit.edit != TJoinEdit::UndoEnter)
+                    continue;
+                QTest::newRow(qPrintable(QString("%1: %2").arg(text.name, edit.name)))
+                    << text.text << edit.edit << edit.expect(text.text, text.join, text.lineEnd);
+            }
+    }
+    void longLinesComeBackWhole() {
+        QFETCH(QString, given);
+        QFETCH(TJoinEdit, edit);
+        QFETCH(QString, expected);
+        FEdit->SelectAll();
+        FillClipboard(TClip::Plain, QString(), given);
+        FEdit->PasteFromClipboard();
+        QTextDocument* doc = FEdit->document();
+        const QTextBlock joined = doc->firstBlock().next();
+        QVERIFY(TRichEdit::StartsSoftly(joined));
+        QVERIFY(doc->firstBlock().length() <= 16 * 1024 + 1);
+        // Both sides of the join are one offset.
+        const int join = FEdit->OffsetOfPosition(joined.position());
+        QCOMPARE(FEdit->OffsetOfPosition(joined.position() - 1), join);
+        auto replaceAcross = [&] {
+            FEdit->SetSelStart(join - 2);
+            FEdit->SetSelLength(4);
+            QCOMPARE(FEdit->SelText(), BytesOf(given.mid(join - 2, 4)));
+            FEdit->SetSelTextBuf("ABCD");
+            QCOMPARE(FEdit->SelStart(), join + 2);
+        };
+        switch (edit) {
+        case TJoinEdit::None:
+            break;
+        case TJoinEdit::ReplaceAcross:
+            replaceAcross();
+            break;
+        case TJoinEdit::ReplaceEndingAtJoin:
+            FEdit->SetSelStart(join - 3);
+            FEdit->SetSelLength(3);
+            FEdit->SetSelTextBuf("XY");
+            break;
+        case TJoinEdit::TypeAtJoin:
+            FEdit->SetSelStart(join);
+            QTest::keyClick(FEdit.get(), Qt::Key_Z);
+            break;
+        case TJoinEdit::EnterAtJoin:
+        case TJoinEdit::UndoEnter:
+            FEdit->SetSelStart(join);
+            QTest::keyClick(FEdit.get(), Qt::Key_Return);
+            if (edit == TJoinEdit::UndoEnter) doc->undo();
+            break;
+        case TJoinEdit::EnterInsideBlock:
+            FEdit->SetSelStart(join + 3);
+            QTest::keyClick(FEdit.get(), Qt::Key_Return);
+            break;
+        case TJoinEdit::EnterOverSelection:
+            FEdit->SetSelStart(join - 2);
+            FEdit->SetSelLength(4);
+            QTest::keyClick(FEdit.get(), Qt::Key_Return);
+            break;
+        case TJoinEdit::BackspaceAtJoin:
+            FEdit->SetSelStart(join);
+            QTest::keyClick(FEdit.get(), Qt::Key_Backspace);
+            break;
+        case TJoinEdit::DeleteBeforeJoin: {
+            QTextCursor end(doc);
+            end.setPosition(joined.position() - 1);
+            FEdit->setTextCursor(end);
+            QTest::keyClick(FEdit.get(), Qt::Key_Delete);
+            break;
+        }
+        case TJoinEdit::PasteAcross:
+            FillClipboard(TClip::Plain, QString(), "1\n2");
+            FEdit->SetSelStart(join - 2);
+            FEdit->SetSelLength(4);
+            FEdit->paste();
+            break;
+        case TJoinEdit::UndoRedoReplace:
+            replaceAcross();
+            doc->undo();
+            QCOMPARE(FEdit->Text(), BytesOf(given));
+            doc->redo();
+            break;
+        }
+        const std::string bytes = BytesOf(expected);
+        QCOMPARE(FEdit->Text(), bytes);
+        // The view kept in step equals one read afresh.
+        FEdit->SetDefaultCharSet(0);
+        FEdit->SetDefaultCharSet(Cyrillic);
+        QCOMPARE(FEdit->Text(), bytes);
+        // Every offset but one between CR and LF comes back from its position.
+        for (int offset = 0; offset <= static_cast<int>(bytes.size()); ++offset)
+            if (bytes[static_cast<std::size_t>(offset)] != '\n' &&
+                FEdit->OffsetOfPosition(FEdit->PositionOfOffset(offset)) != offset)
+                QFAIL(qPrintable(QString("offset %1 does not come back").arg(offset)));
+
+        FEdit->SelectAll();
+        FEdit->CopyToClipboard();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(data->text(), expected);
+        // The rich copy holds each line in one paragraph.
+        QTextDocument fromHtml;
+        fromHtml.setHtml(data->html());
+        QCOMPARE(fromHtml.blockCount(),
+                 static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+        QCOMPARE(fromHtml.toPlainText(),
+                 QString(expected).replace("\r\n", "\n").replace('\r', '\n'));
     }
 
     void mouseDownComesAfterTheCaretMoved() {
