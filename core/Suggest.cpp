@@ -291,6 +291,18 @@ struct TSuggester::TWalk {
     __m128i AnyCosts;
     void MakeClassRows();
     __m128i LeastWithoutWhole(std::uint32_t classes) const;
+    // The least cost of each cell's rest of Word becoming a rest of these
+    // lengths (as OverBy and UnderBy).
+    __m128i LengthCosts(int shortest, int longest) const {
+        return _mm_adds_epu8(OverBy[std::clamp(longest, 0, OverLengths - 1)],
+                             UnderBy[std::clamp(shortest, 0, UnderLengths - 1)]);
+    }
+    // Whether any of the cells is within the budget.
+    bool AnyInReach(__m128i cells) const {
+        if (Budget < 0) return false;
+        const __m128i most = _mm_set1_epi8(static_cast<char>(std::min(Budget, Unreachable - 1)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(cells, most), cells)) != 0;
+    }
     // Score for a narrow word, given the byte, the one before it and its
     // row of costs.
     bool ScoreWhole(std::size_t depth, unsigned char c, unsigned char prev,
@@ -439,6 +451,8 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
         // its cost, a bound still.
         std::size_t tier = 0;
         for (const TNear& near : FNear[q[i]]) {
+            // One of its own class is missing with it.
+            if (FClass[near.Byte] == FClass[q[i]]) continue;
             auto& tiers = walk.NearAt[i];
             if (tiers[tier].Cost != Unreachable && tiers[tier].Cost != near.Cost &&
                 tier + 1 < tiers.size())
@@ -846,6 +860,23 @@ bool TSuggester::ScoreBanded(TWalk& walk, std::size_t depth, unsigned char c,
     return true;
 }
 
+bool TSuggester::EntryInReach(const TWalk& walk, int index) const {
+#if defined(__SSE2__)
+    if (!walk.Narrow) return true;
+    std::uint32_t classes = 0;
+    int length = 0;
+    for (const unsigned char* e = Bytes(FList.EntryText(index)); *e != 0; ++e, ++length)
+        classes |= FClass[*e];
+    __m128i least = walk.LengthCosts(length, length);
+    if ((classes & walk.WordClasses) != walk.WordClasses)
+        least = _mm_max_epu8(least, walk.LeastWithoutWhole(classes));
+    return walk.AnyInReach(
+        _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(0))), least));
+#else
+    return true;
+#endif
+}
+
 bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth, const TChild& child) const {
     // The rest of the word and of an entry differ in length by letters
     // left out (each at least the cheapest of the word's rest) or added
@@ -857,19 +888,12 @@ bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth, const TChild&
     if (walk.Narrow) {
         // The same over whole rows.
         auto lengths = [&](int prefix) {
-            const int shortest = std::clamp(child.Shortest - prefix, 0, TWalk::UnderLengths - 1);
-            const int longest = std::clamp(child.Longest - prefix, 0, TWalk::OverLengths - 1);
-            return _mm_adds_epu8(walk.OverBy[longest], walk.UnderBy[shortest]);
+            return walk.LengthCosts(child.Shortest - prefix, child.Longest - prefix);
         };
-        const __m128i most =
-            _mm_set1_epi8(static_cast<char>(std::min(walk.Budget, Unreachable - 1)));
-        auto any = [&](__m128i cells) {
-            return walk.Budget >= 0 &&
-                   _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(cells, most), cells)) != 0;
-        };
+        // Without branches, which would be hard to foretell: a cell is in
+        // reach by the row or by a swap of this letter with the next one,
+        // which reaches past this row.
         const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(depth + 1)));
-        // Or a swap of this letter with the next one, which reaches past
-        // this row.
         const __m128i parent = _mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(depth)));
         const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
         const __m128i at =
@@ -878,13 +902,10 @@ bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth, const TChild&
             _mm_or_si128(_mm_adds_epu8(_mm_or_si128(_mm_slli_si128(parent, 2), firstTwo),
                                        _mm_set1_epi8(SwapCost)),
                          _mm_andnot_si128(at, _mm_set1_epi8(-1)));
-        const __m128i here = lengths(d);
-        const __m128i after = lengths(d + 1);
-        if (!any(_mm_adds_epu8(row, here)) && !any(_mm_adds_epu8(swapped, after))) return false;
-        if (!lacking) return true;
         const __m128i letters = walk.LeastWithoutWhole(child.Below);
-        return any(_mm_adds_epu8(row, _mm_max_epu8(here, letters))) ||
-               any(_mm_adds_epu8(swapped, _mm_max_epu8(after, letters)));
+        return walk.AnyInReach(
+            _mm_min_epu8(_mm_adds_epu8(row, _mm_max_epu8(lengths(d), letters)),
+                         _mm_adds_epu8(swapped, _mm_max_epu8(lengths(d + 1), letters))));
     }
 #endif
     const int n = static_cast<int>(walk.Word.size());
@@ -1257,7 +1278,8 @@ void TSuggester::AddSoundAlikes(TWalk& walk, std::size_t max) const {
             if (index > 0 && std::strcmp(FList.EntryText(index - 1), FList.EntryText(index)) == 0)
                 continue;
             if (std::none_of(walk.Found.begin(), walk.Found.end(),
-                             [index](const TCandidate& c) { return c.Index == index; }))
+                             [index](const TCandidate& c) { return c.Index == index; }) &&
+                EntryInReach(walk, index))
                 Walk(walk, index, index + 1, 0, NoFork);
         }
         walk.Found.insert(walk.Found.end(), walk.Sets[0].Found.begin(), walk.Sets[0].Found.end());

@@ -137,6 +137,9 @@ private:
     // The same for a word too long to score its rows whole, given the
     // folded byte and the one before it.
     bool ScoreBanded(TWalk& walk, std::size_t depth, unsigned char c, unsigned char prev) const;
+    // Whether the entry's length and letters let it end in reach, scored
+    // from the first row.
+    bool EntryInReach(const TWalk& walk, int index) const;
     // Whether entries of the child's lengths and letters can still end in
     // reach, its row scored.
     bool RestInReach(const TWalk& walk, std::size_t depth, const TChild& child) const;
