@@ -1029,8 +1029,10 @@ void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint3
     const std::size_t n = walk.Word.size();
     auto at = [this, depth](int k) { return Bytes(FList.EntryText(k))[depth]; };
     // Entries that end here sort first; equal ones count once. None does
-    // when the shortest is longer, and then no entry need be read.
-    if (shortest <= depth && lo < hi && at(lo) == 0) {
+    // when the shortest is longer, and then a fork need read no entry (its
+    // children start after any that does; without one the entries are read
+    // anyway).
+    if ((shortest <= depth || fork == NoFork) && lo < hi && at(lo) == 0) {
         if (walk.Lo[depth] <= walk.Hi[depth] && walk.Hi[depth] == static_cast<int>(n) &&
             walk.Row(depth)[n] <= walk.Budget)
             AddCandidate(walk, lo, walk.Row(depth)[n]);
@@ -1367,6 +1369,51 @@ bool TSuggester::WriteCache() {
     return FCached;
 }
 
+bool TSuggester::ForksFitTheList(const TFork* forks, std::uint64_t forkCount,
+                                 const TChild* children) const {
+    if (forkCount == 0) return true;
+    // From the root down, each fork once, in the order of the entries. A
+    // node's entries are as long as its depth and share as many bytes
+    // (its parent's share one less, and its first and last the one more;
+    // the list is sorted), and so do its children's, one more, as the
+    // first of them is longer: so no read of the walk passes the end of an
+    // entry.
+    struct TNode {
+        std::uint32_t Fork;
+        std::uint32_t Depth;
+        std::uint32_t Lo;
+        std::uint32_t Hi;
+    };
+    std::vector<bool> reached(forkCount);
+    reached.back() = true;
+    std::vector<TNode> open{{static_cast<std::uint32_t>(forkCount - 1), 0, 0,
+                             static_cast<std::uint32_t>(FList.GetCount())}};
+    while (!open.empty()) {
+        const TNode node = open.back();
+        open.pop_back();
+        const std::size_t depth = node.Depth;
+        if (depth > 0 && node.Lo < node.Hi &&
+            FList.EntryText(static_cast<int>(node.Lo))[depth - 1] !=
+                FList.EntryText(static_cast<int>(node.Hi - 1))[depth - 1])
+            return false;
+        const TChild* begin = children + forks[node.Fork].First;
+        const TChild* end = begin + forks[node.Fork].Count;
+        if (begin < end && begin->Start < node.Hi &&
+            (begin->Start < node.Lo || FList.EntryText(static_cast<int>(begin->Start))[depth] == 0))
+            return false;
+        // The first child comes off the stack first.
+        for (const TChild* c = end; c-- > begin;) {
+            const std::uint32_t last = c + 1 < end ? c[1].Start : node.Hi;
+            if (c->Start < node.Lo || last > node.Hi) return false;
+            if (c->Fork == NoFork) continue;
+            if (reached[c->Fork]) return false;
+            reached[c->Fork] = true;
+            open.push_back({c->Fork, node.Depth + 1, c->Start, last});
+        }
+    }
+    return true;
+}
+
 bool TSuggester::OpenCache() {
     std::string dicFile;
     TDictionarySource source;
@@ -1420,7 +1467,7 @@ bool TSuggester::OpenCache() {
     }
     const auto* starts = reinterpret_cast<const std::uint32_t*>(at[2]);
     const auto* seen = reinterpret_cast<const std::uint64_t*>(at[4]);
-    if (next != header.Counts[1] ||
+    if (next != header.Counts[1] || !ForksFitTheList(forks, forkCount, children) ||
         !FSounds.View(
             {{starts, header.Counts[2]}, {at[3], header.Counts[3]}, {seen, header.Counts[4]}}))
         return false;

@@ -126,6 +126,9 @@ private:
     // Maps the structures from the cache when it holds them for this list
     // and these letters.
     bool OpenCache();
+    // Whether forks mapped from a cache, their order checked, fit the
+    // list's entries, so that the walk reads none past its end.
+    bool ForksFitTheList(const TFork* forks, std::uint64_t forkCount, const TChild* children) const;
     // A key of the letter tables and layouts that the structures depend on.
     std::uint64_t LettersKey() const;
     template <class TPred> int FirstWhere(int lo, int hi, TPred pred) const;

@@ -244,6 +244,13 @@ TEST_F(SuggestCacheTest, ResealedDamageToTheStructuresIsRefused) {
     const std::size_t rootChild = children + get32(forks + root * 8) * 16;
     const std::size_t lastChild = rootChild + (get32(forks + root * 8 + 4) - 1) * 16;
     const auto count = static_cast<std::uint32_t>(header.EntryCount);
+    // The first child of the words beginning with "b", which are many.
+    std::size_t bChild = rootChild;
+    while (sound[bChild + 12] != 'b')
+        bChild += 16;
+    const std::size_t bFirstChild = children + get32(forks + get32(bChild + 4) * 8) * 16;
+    const auto a = static_cast<std::uint32_t>(TLangWordList(*FLang, false).Find("a"));
+    ASSERT_LT(a, get32(bFirstChild));
     const struct {
         const char* Name;
         std::size_t At;
@@ -254,6 +261,8 @@ TEST_F(SuggestCacheTest, ResealedDamageToTheStructuresIsRefused) {
         {"child leading to its own fork", rootChild + 4, root},
         {"child leading to a later fork", children + 4, root},
         {"fork overlapping the one before", forks + 8, 0},
+        // In order still, but "a" is shorter than the walk reads below "b".
+        {"child starting before its node", bFirstChild, a},
         {"bucket ending past the slots", starts + 4, count + 1},
         {"slot naming no entry", slots, count | 0xFF000000u},
     };
