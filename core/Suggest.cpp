@@ -1028,20 +1028,16 @@ void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint3
     }
     const std::size_t n = walk.Word.size();
     auto at = [this, depth](int k) { return Bytes(FList.EntryText(k))[depth]; };
-    // Entries that end here sort first; equal ones count once. None does
-    // when the shortest is longer, and then a fork need read no entry (its
-    // children start after any that does; without one the entries are read
-    // anyway).
-    if ((shortest <= depth || fork == NoFork) && lo < hi && at(lo) == 0) {
-        if (walk.Lo[depth] <= walk.Hi[depth] && walk.Hi[depth] == static_cast<int>(n) &&
-            walk.Row(depth)[n] <= walk.Budget)
-            AddCandidate(walk, lo, walk.Row(depth)[n]);
-        lo = FirstWhere(lo, hi, [&](int k) { return at(k) != 0; });
-    }
-    if (lo >= hi) return;
-    walk.Grow(depth);
-
+    const bool endInReach = walk.Lo[depth] <= walk.Hi[depth] &&
+                            walk.Hi[depth] == static_cast<int>(n) &&
+                            walk.Row(depth)[n] <= walk.Budget;
     if (fork != NoFork) {
+        // An entry that ends here sorts first, before the children; none
+        // does when the shortest is longer. It is read only when it would
+        // be in reach, as it is seldom in the cache.
+        if (shortest <= depth && endInReach && lo < hi && at(lo) == 0)
+            AddCandidate(walk, lo, walk.Row(depth)[n]);
+        walk.Grow(depth);
         TByteSet inReach;
         InReach(walk, depth, inReach);
         // Each child is scored first; only those in reach are walked.
@@ -1059,6 +1055,13 @@ void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint3
         }
         return;
     }
+    // Entries that end here sort first; equal ones count once.
+    if (lo < hi && at(lo) == 0) {
+        if (endInReach) AddCandidate(walk, lo, walk.Row(depth)[n]);
+        lo = FirstWhere(lo, hi, [&](int k) { return at(k) != 0; });
+    }
+    if (lo >= hi) return;
+    walk.Grow(depth);
     while (lo < hi) {
         const unsigned char byte = at(lo);
         const int end = FirstWhere(lo, hi, [&](int e) { return at(e) != byte; });
