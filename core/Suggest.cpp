@@ -292,9 +292,11 @@ struct TSuggester::TWalk {
     void MakeClassRows();
     __m128i LeastWithoutWhole(std::uint32_t classes) const;
     // The least cost of each cell's rest of Word becoming a rest of these
-    // lengths (as OverBy and UnderBy).
-    __m128i LengthCosts(int shortest, int longest) const {
-        return _mm_adds_epu8(OverBy[std::clamp(longest, 0, OverLengths - 1)],
+    // lengths, given the least cost of its letters (LeastWithoutWhole):
+    // letters left out for a shorter rest may be those, but letters added
+    // for a longer one are edits of their own.
+    __m128i RestCosts(int shortest, int longest, __m128i letters) const {
+        return _mm_adds_epu8(_mm_max_epu8(OverBy[std::clamp(longest, 0, OverLengths - 1)], letters),
                              UnderBy[std::clamp(shortest, 0, UnderLengths - 1)]);
     }
     // Whether any of the cells is within the budget.
@@ -867,28 +869,31 @@ bool TSuggester::EntryInReach(const TWalk& walk, int index) const {
     int length = 0;
     for (const unsigned char* e = Bytes(FList.EntryText(index)); *e != 0; ++e, ++length)
         classes |= FClass[*e];
-    __m128i least = walk.LengthCosts(length, length);
-    if ((classes & walk.WordClasses) != walk.WordClasses)
-        least = _mm_max_epu8(least, walk.LeastWithoutWhole(classes));
+    const __m128i letters = (classes & walk.WordClasses) != walk.WordClasses
+                                ? walk.LeastWithoutWhole(classes)
+                                : _mm_setzero_si128();
     return walk.AnyInReach(
-        _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(0))), least));
+        _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(0))),
+                      walk.RestCosts(length, length, letters)));
 #else
     return true;
 #endif
 }
 
 bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth, const TChild& child) const {
-    // The rest of the word and of an entry differ in length by letters
-    // left out (each at least the cheapest of the word's rest) or added
-    // (each at least a doubled letter); and each letter of the word's rest
-    // whose class the entries lack costs at least its cheapest stand-in.
+    // Each letter of the word's rest whose class the entries lack costs at
+    // least its cheapest stand-in or its leaving out; and the rests of the
+    // word and of an entry differ in length by letters left out (each at
+    // least the cheapest of the word's rest; they may be those) or added
+    // (each at least a doubled letter, on top).
     const bool lacking = (child.Below & walk.WordClasses) != walk.WordClasses;
     const int d = static_cast<int>(depth) + 1;
 #if defined(__SSE2__)
     if (walk.Narrow) {
         // The same over whole rows.
-        auto lengths = [&](int prefix) {
-            return walk.LengthCosts(child.Shortest - prefix, child.Longest - prefix);
+        const __m128i letters = walk.LeastWithoutWhole(child.Below);
+        auto rest = [&](int prefix) {
+            return walk.RestCosts(child.Shortest - prefix, child.Longest - prefix, letters);
         };
         // Without branches, which would be hard to foretell: a cell is in
         // reach by the row or by a swap of this letter with the next one,
@@ -902,10 +907,8 @@ bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth, const TChild&
             _mm_or_si128(_mm_adds_epu8(_mm_or_si128(_mm_slli_si128(parent, 2), firstTwo),
                                        _mm_set1_epi8(SwapCost)),
                          _mm_andnot_si128(at, _mm_set1_epi8(-1)));
-        const __m128i letters = walk.LeastWithoutWhole(child.Below);
         return walk.AnyInReach(
-            _mm_min_epu8(_mm_adds_epu8(row, _mm_max_epu8(lengths(d), letters)),
-                         _mm_adds_epu8(swapped, _mm_max_epu8(lengths(d + 1), letters))));
+            _mm_min_epu8(_mm_adds_epu8(row, rest(d)), _mm_adds_epu8(swapped, rest(d + 1))));
     }
 #endif
     const int n = static_cast<int>(walk.Word.size());
@@ -916,10 +919,10 @@ bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth, const TChild&
         const int rest = n - i;
         const int shortest = child.Shortest - prefix;
         const int longest = child.Longest - prefix;
-        int cost = 0;
-        if (rest > longest) cost = (rest - longest) * least[i];
-        if (rest < shortest) cost = (shortest - rest) * DoubledCost;
-        return std::max<int>(cost, letters[i]);
+        int cost = letters[i];
+        if (rest > longest) cost = std::max(cost, (rest - longest) * least[i]);
+        if (rest < shortest) cost += (shortest - rest) * DoubledCost;
+        return cost;
     };
     const std::uint8_t* row = walk.Row(depth + 1);
     for (int i = walk.Lo[depth + 1]; i <= walk.Hi[depth + 1]; ++i) {
