@@ -1248,7 +1248,11 @@ void TSuggester::AddSplits(const std::string& lower, std::vector<TCandidate>& ou
     for (std::size_t k = 1; k < lower.size(); ++k) {
         const std::string left = lower.substr(0, k);
         const std::string right = lower.substr(k);
-        if (!FList.Contains(left) || !FList.Contains(right)) continue;
+        // The longer part first: it is seldom a word.
+        const bool leftLonger = left.size() > right.size();
+        if (!FList.Contains(leftLonger ? left : right) ||
+            !FList.Contains(leftLonger ? right : left))
+            continue;
         out.push_back({SplitCost, -1, left + " " + right});
     }
 }
