@@ -10,10 +10,12 @@
 //       spread over the text; then Continue past the last stop to "End of
 //       document." and, from its OK, until the copy is on the clipboard and
 //       until xclip has read all of it.
-//   lexora_bench_window paste MIB [line]
+//   lexora_bench_window paste MIB [line|html|part]
 //       Start on such a text that another program (xclip) copied, with line
-//       breaks or, with "line", as one line: to the first stop and to the
-//       repaint, and the longest time the bar went without a repaint.
+//       breaks or, with "line", as one line, or with "html" as HTML (a
+//       paragraph a line): to the first stop and to the repaint, and the
+//       longest time the bar went without a repaint. With "part", the text
+//       pasted (Ctrl+V) over a word of a short text: to the repaint.
 //   lexora_bench_window start LANGUAGE
 //       One start: from main until the window has painted itself once, with
 //       the language's dictionary (compiled cache in a folder of its own).
@@ -251,22 +253,33 @@ int Commands(double mib, int samplesPerPlace, bool lines) {
 
 // Start on a text another program copied: MIB MiB of dictionary words with
 // line breaks every 12 words, or none ("line"), an unknown word every ~100.
-int Paste(double mib, bool lines) {
+int Paste(double mib, const std::string& shape) {
     TForm1 form({"English", "bench"});
     int stops = 0;
     std::string text = ShownWithText(form, mib, stops);
+    const bool lines = shape != "line";
     if (!lines) std::replace(text.begin(), text.end(), '\n', ' ');
+    std::string copied = text;
+    if (shape == "html") {
+        copied = "<html><body><p>";
+        for (char c : text)
+            c == '\n' ? copied += "</p>\n<p>" : copied += c;
+        copied += "</p></body></html>";
+    }
     const bool x11 = QGuiApplication::platformName() == "xcb";
     if (x11) {
         const std::string file =
             std::filesystem::temp_directory_path() / ("lexora-paste-" + std::to_string(::getpid()));
-        WriteBytes(file, text);
+        WriteBytes(file, copied);
         // xclip stays to serve the clipboard; nothing may wait for its output.
-        const std::string command = "xclip -selection clipboard -i '" + file + "' >/dev/null 2>&1";
+        const std::string command = "xclip -selection clipboard" +
+                                    std::string(shape == "html" ? " -t text/html" : "") + " -i '" +
+                                    file + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return 1;
         std::filesystem::remove(file);
         while (QApplication::clipboard()->ownsClipboard() ||
-               !QApplication::clipboard()->mimeData()->hasText())
+               !(QApplication::clipboard()->mimeData()->hasText() ||
+                 QApplication::clipboard()->mimeData()->hasHtml()))
             QApplication::processEvents();
     } else {
         QApplication::clipboard()->setText(
@@ -291,6 +304,23 @@ int Paste(double mib, bool lines) {
         }
     } gaps;
     form.ProgressBar1->installEventFilter(&gaps);
+    if (shape == "part") {
+        form.RichEdit1->setPlainText("before middle after");
+        form.RichEdit1->SetSelStart(7);
+        form.RichEdit1->SetSelLength(6);
+        const auto p = TClock::now();
+        form.RichEdit1->paste();
+        QApplication::processEvents();
+        std::printf("%.1f MiB %s over a word: repainted %.0f ms, longest without a repaint %.0f "
+                    "ms, same text %s\n",
+                    text.size() / 1048576.0, lines ? "in lines" : "", MsSince(p), gaps.Longest,
+                    form.Text().size() ==
+                            text.size() + std::count(text.begin(), text.end(), '\n') + 13
+                        ? "yes"
+                        : "NO");
+        form.close();
+        return 0;
+    }
     form.StartClick();
     const double stopped = MsSince(t);
     if (gaps.Last != TClock::time_point())
@@ -302,8 +332,8 @@ int Paste(double mib, bool lines) {
         c == '\n' ? expected += "\r\n" : expected += c;
     std::printf("%.1f MiB %s: progress shown at %.0f ms, first stop %.0f ms, repainted %.0f ms, "
                 "longest without a repaint %.0f ms, same text %s\n",
-                text.size() / 1048576.0, lines ? "lines" : "one line", shown, stopped, MsSince(t),
-                gaps.Longest, form.Text() == expected ? "yes" : "NO");
+                copied.size() / 1048576.0, shape.empty() ? "lines" : shape.c_str(), shown, stopped,
+                MsSince(t), gaps.Longest, form.Text() == expected ? "yes" : "NO");
     form.close();
     return 0;
 }
@@ -338,8 +368,8 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!(mode == "commands" && argc >= 3) && !(mode == "start" && argc == 3) &&
         !(mode == "paste" && argc >= 3)) {
-        std::fputs("usage: lexora_bench_window commands MIB [SAMPLES [line]] | paste MIB [line] | "
-                   "start LANGUAGE\n",
+        std::fputs("usage: lexora_bench_window commands MIB [SAMPLES [line]] | "
+                   "paste MIB [line|html|part] | start LANGUAGE\n",
                    stderr);
         return 2;
     }
@@ -361,7 +391,7 @@ int main(int argc, char** argv) {
             result = Commands(std::atof(argv[2]), argc > 3 ? std::atoi(argv[3]) : 10,
                               !(argc > 4 && std::string(argv[4]) == "line"));
         else if (mode == "paste")
-            result = Paste(std::atof(argv[2]), !(argc > 3 && std::string(argv[3]) == "line"));
+            result = Paste(std::atof(argv[2]), argc > 3 ? argv[3] : "");
         else
             result = Start(argv[2]);
         FreeDialogForms();

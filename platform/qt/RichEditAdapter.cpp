@@ -549,7 +549,6 @@ void TRichEdit::PasteFromClipboard() {
         // out step by step; without undo records the insertion is fast.
         // Any other change in the same edit (even of a format) would make it
         // one synchronous layout of the whole text.
-        QTextCharFormat format = selection.charFormat();
         bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
         insert.beginEditBlock();
@@ -561,20 +560,8 @@ void TRichEdit::PasteFromClipboard() {
         doc->setUndoRedoEnabled(undo);
         FLineEnd = u'\n';
     } else {
-        const QTextCharFormat format = insert.charFormat();
-        const bool firstSoft = StartsSoftly(doc->findBlock(start));
-        insert.beginEditBlock();
-        insert.removeSelectedText();
-        if (!fragment.isEmpty()) {
-            insert.insertFragment(fragment);
-            KeepJoins(start, insert.position(), firstSoft);
-        } else {
-            qsizetype run = insert.positionInBlock();
-            InsertPlain(insert, plainText, 0, plainText.size(), format, run);
-        }
-        insert.endEditBlock();
+        PastePart(insert, fragment, plainText);
     }
-    if (fragment.isEmpty()) KeepLineEnds(start, insert.position(), plainText, whole);
     QTextCursor caret(doc);
     caret.setPosition(start);
     setTextCursor(caret);
@@ -603,10 +590,7 @@ bool TRichEdit::ReplaceDocument(const QString& text, const QTextCharFormat& form
     // The pieces are most of the work; the editor's first layout the rest.
     const auto share = [n](qsizetype done) { return static_cast<std::size_t>(done) * 9 / 10; };
     for (qsizetype done = 0; done < n;) {
-        qsizetype end = std::min(n, done + std::max<qsizetype>(PasteStep, 2));
-        // A CR LF is one line end and a surrogate pair one character: no
-        // piece ends inside either.
-        if (end < n && (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate())) ++end;
+        const qsizetype end = PieceEnd(text, done, PasteStep);
         // Outside an edit, the cursor measures its place after the insertion,
         // which reads the whole paragraph so far.
         insert.beginEditBlock();
@@ -641,6 +625,20 @@ void TRichEdit::insertFromMimeData(const QMimeData* source) {
     QString plainText;
     if (!FragmentOf(source, acceptRichText(), fragment, plainText)) return;
     QTextCursor cursor = textCursor();
+    if (PastePart(cursor, fragment, plainText)) setTextCursor(cursor);
+}
+
+qsizetype TRichEdit::PieceEnd(const QString& text, qsizetype done, qsizetype step) {
+    const qsizetype n = text.size();
+    qsizetype end = std::min(n, done + std::max<qsizetype>(step, 2));
+    // A CR LF is one line end and a surrogate pair one character: no piece
+    // ends inside either.
+    if (end < n && (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate())) ++end;
+    return end;
+}
+
+bool TRichEdit::PastePart(QTextCursor& cursor, const QTextDocumentFragment& fragment,
+                          const QString& plainText) {
     const int start = cursor.selectionStart();
     const bool firstSoft = StartsSoftly(document()->findBlock(start));
     const QTextCharFormat format = cursor.charFormat();
@@ -649,13 +647,35 @@ void TRichEdit::insertFromMimeData(const QMimeData* source) {
     if (!fragment.isEmpty()) {
         cursor.insertFragment(fragment);
         KeepJoins(start, cursor.position(), firstSoft);
-    } else {
-        qsizetype run = cursor.positionInBlock();
-        InsertPlain(cursor, plainText, 0, plainText.size(), format, run);
+        cursor.endEditBlock();
+        return true;
     }
-    cursor.endEditBlock();
-    if (fragment.isEmpty()) KeepLineEnds(start, cursor.position(), plainText, false);
-    setTextCursor(cursor);
+    // Each piece is laid out as its edit ends, so the window can repaint
+    // between them; all of them are one step to undo. Inside a drop's edit
+    // nothing is laid out before its end: one piece.
+    qsizetype run = cursor.positionInBlock();
+    const qsizetype n = plainText.size();
+    const auto total = static_cast<std::size_t>(n);
+    const qsizetype step = FDropping ? n : PasteStep;
+    for (qsizetype done = 0;;) {
+        const qsizetype end = PieceEnd(plainText, done, step);
+        InsertPlain(cursor, plainText, done, end, format, run);
+        cursor.endEditBlock();
+        done = end;
+        if (done >= n) {
+            if (Progress && step < n) Progress(total, total, false);
+            break;
+        }
+        if (Progress && !Progress(static_cast<std::size_t>(done), total, false) &&
+            document()->isUndoRedoEnabled()) {
+            document()->undo();
+            Progress(total, total, false);
+            return false;
+        }
+        cursor.joinPreviousEditBlock();
+    }
+    KeepLineEnds(start, cursor.position(), plainText, false);
+    return true;
 }
 
 void TRichEdit::KeepLineEnds(int start, int end, const QString& text, bool whole) {
@@ -735,7 +755,9 @@ QMimeData* TRichEdit::createMimeDataFromSelection() const {
 }
 
 void TRichEdit::dropEvent(QDropEvent* event) {
+    FDropping = true;
     QTextEdit::dropEvent(event);
+    FDropping = false;
     // Moving text removes it in one place and inserts it in another in one
     // edit; the document reports such a change short of its end.
     InvalidateByteView();

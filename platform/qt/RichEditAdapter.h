@@ -127,6 +127,14 @@ private:
     // placed, measured or drawn in it then reads the whole paragraph again:
     // the long ones among the blocks from block up to position end keep them.
     static void KeepLongLayouts(QTextBlock block, int end);
+    // Puts the clipboard's content in place of the cursor's selection in one
+    // edit, plain text in pieces of PasteStep characters, of which Progress
+    // hears; false when Progress stopped it, and the text is as before.
+    bool PastePart(QTextCursor& cursor, const QTextDocumentFragment& fragment,
+                   const QString& plainText);
+    // Where the piece of text from done ends: step characters on, but not
+    // inside a CR LF or a surrogate pair.
+    static qsizetype PieceEnd(const QString& text, qsizetype done, qsizetype step);
     // Puts text in place of the whole document, built aside in pieces; false
     // when Progress stopped it.
     bool ReplaceDocument(const QString& text, const QTextCharFormat& format);
@@ -174,6 +182,7 @@ private:
     int FLineEnd = u'\n';
     // The document may hold soft joins; without any, none is looked for.
     bool FSoftJoins = false;
+    bool FDropping = false;
     // What the layout measures with, in place of the editor's viewport.
     class TScreenMetrics;
     std::unique_ptr<TScreenMetrics> FScreen;

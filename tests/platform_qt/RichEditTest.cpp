@@ -807,6 +807,55 @@ private slots:
                  QString(expected).replace("\r\n", "\n").replace('\r', '\n'));
     }
 
+    // Plain text pasted over a part of the text goes in in pieces, each laid
+    // out before the next, and ends as one paste: the same text and line
+    // ends, one step to undo; stopped, it leaves the text as it was.
+    void pasteOverAPartComesInPieces_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("paste command") << false << false;
+        QTest::newRow("Ctrl+V") << true << false;
+        QTest::newRow("paste command, stopped") << false << true;
+        QTest::newRow("Ctrl+V, stopped") << true << true;
+    }
+    void pasteOverAPartComesInPieces() {
+        QFETCH(bool, byKey);
+        QFETCH(bool, stopped);
+        // Pieces of 7 characters end inside CR LF and surrogate pairs.
+        const QString given =
+            QString::fromUtf8("ab\r\ncd😀 ef\rgh\n").repeated(50) + QString("word ").repeated(5000);
+        FEdit->SetDefaultCharSet(0);
+        FEdit->setPlainText("keep old keep");
+        FEdit->PasteStep = 7;
+        int pieces = 0;
+        bool ended = false;
+        FEdit->Progress = [&](std::size_t done, std::size_t total, bool) {
+            if (done >= total) ended = true;
+            if (done > 0 && done < total) ++pieces;
+            return !(stopped && done >= 1000 && done < total);
+        };
+        FEdit->SetSelStart(5);
+        FEdit->SetSelLength(3);
+        FillClipboard(TClip::Plain, QString(), given);
+        if (byKey)
+            QTest::keyClick(FEdit.get(), Qt::Key_V, Qt::ControlModifier);
+        else
+            FEdit->PasteFromClipboard();
+        QVERIFY(ended);
+        if (stopped) {
+            QCOMPARE(FEdit->Text(), std::string("keep old keep"));
+            return;
+        }
+        QVERIFY(pieces > 100);
+        const QString whole = "keep " + given + " keep";
+        QCOMPARE(FEdit->Text(), BytesOf(whole));
+        FEdit->SelectAll();
+        FEdit->CopyToClipboard();
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(), whole);
+        FEdit->document()->undo();
+        QCOMPARE(FEdit->Text(), std::string("keep old keep"));
+    }
+
     void mouseDownComesAfterTheCaretMoved() {
         FEdit->setPlainText("abc def");
         FEdit->show();
