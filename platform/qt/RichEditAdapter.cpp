@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -18,12 +19,16 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextDocumentWriter>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -494,22 +499,62 @@ void TRichEdit::SelectAll() {
     selectAll();
 }
 
-bool TRichEdit::FragmentOf(const QMimeData* source, bool acceptRich,
-                           QTextDocumentFragment& fragment, QString& plainText) {
+bool TRichEdit::FragmentOf(const QMimeData* source, QTextDocumentFragment& fragment,
+                           QString& plainText) {
     if (!source) return false;
-    // Parsing HTML costs about a second per megabyte: beyond a few, the plain
-    // text that comes with it is pasted instead.
+    // Parsing HTML costs a quarter to half a second per megabyte: beyond a
+    // few, the plain text that comes with it is pasted instead.
     constexpr qsizetype HugeHtml = 2 * 1024 * 1024;
-    if (acceptRich && source->hasHtml()) {
+    if (acceptRichText() && source->hasHtml()) {
         QString html = source->html();
         if (html.size() <= HugeHtml || !source->hasText() || source->text().isEmpty()) {
-            TRefusingDocument refusing;
-            fragment = QTextDocumentFragment::fromHtml(html, &refusing);
+            if (!ParseHtml(html, fragment)) return false;
             if (!fragment.isEmpty()) return true;
         }
     }
     if (source->hasText()) plainText = source->text();
     return !plainText.isEmpty();
+}
+
+bool TRichEdit::ParseHtml(const QString& html, QTextDocumentFragment& fragment) {
+    // Inside a drop's edit the window must not repaint: parsed at once.
+    // Shorter HTML takes under half a second, and the copies a parse aside
+    // costs would only add to it.
+    constexpr qsizetype LongHtml = 1024 * 1024;
+    if (html.size() < LongHtml || !Progress || FDropping) {
+        TRefusingDocument refusing;
+        fragment = QTextDocumentFragment::fromHtml(html, &refusing);
+        return true;
+    }
+    // The parser builds a document of its own and asks nothing of the
+    // window, so it runs on a thread while the window repaints; the share
+    // done is guessed from the time, at about 4,000 characters a millisecond.
+    // The document it fills moves to the window's thread once whole, so
+    // that what is made in it later is made there.
+    std::atomic<bool> parsed = false;
+    std::unique_ptr<TRefusingDocument> parsedDocument;
+    QThread* const window = QThread::currentThread();
+    std::thread parser([&] {
+        parsedDocument = std::make_unique<TRefusingDocument>();
+        TRefusingDocument* doc = parsedDocument.get();
+        QTextCursor(doc).insertFragment(QTextDocumentFragment::fromHtml(html, doc));
+        doc->rootFrame();
+        doc->moveToThread(window);
+        parsed = true;
+    });
+    QElapsedTimer time;
+    time.start();
+    const auto total = static_cast<std::size_t>(html.size());
+    bool go = true;
+    while (!parsed) {
+        const auto guess = static_cast<std::size_t>(time.elapsed()) * 4000;
+        if (go) go = Progress(std::min(guess, total * 19 / 20), total, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    parser.join();
+    FParsedAside = true;
+    if (go) fragment = QTextDocumentFragment(parsedDocument.get());
+    return go;
 }
 
 void TRichEdit::PasteFromClipboard() {
@@ -520,8 +565,8 @@ void TRichEdit::PasteFromClipboard() {
     if (!report(0, 1)) return;
     QTextDocumentFragment fragment;
     QString plainText;
-    if (!FragmentOf(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), acceptRichText(),
-                    fragment, plainText)) {
+    if (!FragmentOf(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), fragment,
+                    plainText)) {
         report(1, 1);
         return;
     }
@@ -623,9 +668,12 @@ bool TRichEdit::ReplaceDocument(const QString& text, const QTextCharFormat& form
 void TRichEdit::insertFromMimeData(const QMimeData* source) {
     QTextDocumentFragment fragment;
     QString plainText;
-    if (!FragmentOf(source, acceptRichText(), fragment, plainText)) return;
+    FParsedAside = false;
+    const bool pasteable = FragmentOf(source, fragment, plainText);
     QTextCursor cursor = textCursor();
-    if (PastePart(cursor, fragment, plainText)) setTextCursor(cursor);
+    if (pasteable && PastePart(cursor, fragment, plainText)) setTextCursor(cursor);
+    // The parse's progress ends with the paste.
+    if (FParsedAside) Progress(1, 1, false);
 }
 
 qsizetype TRichEdit::PieceEnd(const QString& text, qsizetype done, qsizetype step) {

@@ -165,9 +165,12 @@ private:
     void KeepLineEnds(int start, int end, const QString& text, bool whole);
     // The selection as plain text, line ends as they were given.
     QString PlainTextOf(const QTextCursor& selection) const;
-    // The clipboard's content as a fragment; false when nothing is pasteable.
-    static bool FragmentOf(const QMimeData* source, bool acceptRich,
-                           QTextDocumentFragment& fragment, QString& plainText);
+    // The clipboard's content as a fragment; false when nothing is pasteable
+    // or Progress stopped the parse.
+    bool FragmentOf(const QMimeData* source, QTextDocumentFragment& fragment, QString& plainText);
+    // Parses pasted HTML; a long one on a thread of its own, of which Progress
+    // hears. False when Progress stopped it.
+    bool ParseHtml(const QString& html, QTextDocumentFragment& fragment);
 
     std::uint8_t FCharSet = 0;
     mutable bool FViewValid = false;
@@ -183,6 +186,8 @@ private:
     // The document may hold soft joins; without any, none is looked for.
     bool FSoftJoins = false;
     bool FDropping = false;
+    // A parse of this paste reported its progress.
+    bool FParsedAside = false;
     // What the layout measures with, in place of the editor's viewport.
     class TScreenMetrics;
     std::unique_ptr<TScreenMetrics> FScreen;

@@ -856,6 +856,49 @@ private slots:
         QCOMPARE(FEdit->Text(), std::string("keep old keep"));
     }
 
+    // Long HTML is parsed while the window goes on (Progress hears of it)
+    // and pastes as short HTML does; stopped, it leaves the text as it was.
+    void longHtmlPastesWithProgress_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("paste command") << false << false;
+        QTest::newRow("Ctrl+V") << true << false;
+        QTest::newRow("paste command, stopped") << false << true;
+        QTest::newRow("Ctrl+V, stopped") << true << true;
+    }
+    void longHtmlPastesWithProgress() {
+        QFETCH(bool, byKey);
+        QFETCH(bool, stopped);
+        const QString line = QString::fromUtf8("<p>one <b>two</b> &amp; éthree</p>\n");
+        const QString html = "<html><body>" + line.repeated(30000) + "</body></html>";
+        std::string expected = "keep ";
+        for (int i = 0; i < 30000; ++i)
+            expected += i ? "\r\none two & \xE9three" : "one two & \xE9three";
+        expected += " keep";
+        FEdit->setPlainText("keep old keep");
+        int calls = 0;
+        bool ended = false;
+        FEdit->Progress = [&](std::size_t done, std::size_t total, bool) {
+            if (done >= total)
+                ended = true;
+            else
+                ++calls;
+            return !(stopped && total > 1);
+        };
+        FEdit->SetSelStart(5);
+        FEdit->SetSelLength(3);
+        FillClipboard(TClip::Html, html, QString());
+        if (byKey)
+            QTest::keyClick(FEdit.get(), Qt::Key_V, Qt::ControlModifier);
+        else
+            FEdit->PasteFromClipboard();
+        QVERIFY(calls > 0);
+        QVERIFY(ended);
+        FEdit->SetDefaultCharSet(0);
+        QCOMPARE(FEdit->Text(), stopped ? std::string("keep old keep") : expected);
+        if (!stopped) QVERIFY(FEdit->toHtml().contains("font-weight"));
+    }
+
     void mouseDownComesAfterTheCaretMoved() {
         FEdit->setPlainText("abc def");
         FEdit->show();
