@@ -193,8 +193,8 @@ void TForm1::CreateComponents() {
     setTabOrder(LargeListBox1, RichEdit1);
     setTabOrder(RichEdit1, BitBtn1);
     CreateSuggestionList();
-    RichEdit1->Progress = [this](std::size_t done, std::size_t total, bool slow) {
-        return ShowProgress("Pasting", done, total, slow);
+    RichEdit1->Progress = [this](std::size_t done, std::size_t total) {
+        return Progress("Pasting", done, total);
     };
     ProgressLabel1 = new QLabel(this);
     ProgressBar1 = new QProgressBar(this);
@@ -446,10 +446,6 @@ void TForm1::CheckWaitingClipboard() {
 }
 
 bool TForm1::Progress(const char* key, std::size_t done, std::size_t total) {
-    return ShowProgress(key, done, total, false);
-}
-
-bool TForm1::ShowProgress(const char* key, std::size_t done, std::size_t total, bool slow) {
     if (done >= total) {
         EndProgress();
         return !FCloseWanted;
@@ -460,12 +456,12 @@ bool TForm1::ShowProgress(const char* key, std::size_t done, std::size_t total, 
         if (!FProgressShown) FWorkTime.start();
     }
     if (FCloseWanted) return false;
-    if (!slow && total < ProgressAtOnce && FWorkTime.elapsed() < ProgressDelay) return true;
+    if (total < ProgressAtOnce && FWorkTime.elapsed() < ProgressDelay) return true;
     ProgressLabel1->setText(DecodeText(::Translate(key)));
     ProgressBar1->setValue(static_cast<int>(done * 100 / total));
     FProgressShown = true;
     statusBar()->show();
-    if (!slow && FLastRepaint.isValid() && FLastRepaint.elapsed() < ProgressRepaint) return true;
+    if (FLastRepaint.isValid() && FLastRepaint.elapsed() < ProgressRepaint) return true;
     // Commands wait (input stays queued); a close or a copy is noted.
     FInWorkEvents = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -181,8 +181,6 @@ private:
     // Another program's copy: the window comes to the front and checks it.
     void CheckClipboard();
     void CheckWaitingClipboard();
-    // slow: a long step follows, so the progress shows now.
-    bool ShowProgress(const char* key, std::size_t done, std::size_t total, bool slow);
     void EndProgress();
     void JoinClipboardChain();
     void LeaveClipboardChain();

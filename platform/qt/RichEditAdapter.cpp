@@ -548,7 +548,7 @@ bool TRichEdit::ParseHtml(const QString& html, QTextDocumentFragment& fragment) 
     bool go = true;
     while (!parsed) {
         const auto guess = static_cast<std::size_t>(time.elapsed()) * 4000;
-        if (go) go = Progress(std::min(guess, total * 19 / 20), total, false);
+        if (go) go = Progress(std::min(guess, total * 19 / 20), total);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     parser.join();
@@ -559,7 +559,7 @@ bool TRichEdit::ParseHtml(const QString& html, QTextDocumentFragment& fragment) 
 
 void TRichEdit::PasteFromClipboard() {
     auto report = [this](std::size_t done, std::size_t total) {
-        return !Progress || Progress(done, total, false);
+        return !Progress || Progress(done, total);
     };
     // Reading a long text from another program takes a while, too.
     if (!report(0, 1)) return;
@@ -642,7 +642,7 @@ bool TRichEdit::ReplaceDocument(const QString& text, const QTextCharFormat& form
         InsertPlain(insert, text, done, end, format, run);
         insert.endEditBlock();
         done = end;
-        if (Progress && !Progress(share(done), static_cast<std::size_t>(n), false)) {
+        if (Progress && !Progress(share(done), static_cast<std::size_t>(n))) {
             FSoftJoins = oldJoins;
             return false;
         }
@@ -673,7 +673,7 @@ void TRichEdit::insertFromMimeData(const QMimeData* source) {
     QTextCursor cursor = textCursor();
     if (pasteable && PastePart(cursor, fragment, plainText)) setTextCursor(cursor);
     // The parse's progress ends with the paste.
-    if (FParsedAside) Progress(1, 1, false);
+    if (FParsedAside) Progress(1, 1);
 }
 
 qsizetype TRichEdit::PieceEnd(const QString& text, qsizetype done, qsizetype step) {
@@ -711,13 +711,13 @@ bool TRichEdit::PastePart(QTextCursor& cursor, const QTextDocumentFragment& frag
         cursor.endEditBlock();
         done = end;
         if (done >= n) {
-            if (Progress && step < n) Progress(total, total, false);
+            if (Progress && step < n) Progress(total, total);
             break;
         }
-        if (Progress && !Progress(static_cast<std::size_t>(done), total, false) &&
+        if (Progress && !Progress(static_cast<std::size_t>(done), total) &&
             document()->isUndoRedoEnabled()) {
             document()->undo();
-            Progress(total, total, false);
+            Progress(total, total);
             return false;
         }
         cursor.joinPreviousEditBlock();

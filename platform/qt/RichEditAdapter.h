@@ -61,11 +61,14 @@ public:
     // whole text also clears the undo history.
     //
     // Plain text over the whole text is built aside in pieces of PasteStep
-    // characters and then takes the old text's place at once; Progress hears
-    // of each piece, and when it answers false the paste stops and the old
-    // text stays as it was. slow: what follows is one long step.
+    // characters and then takes the old text's place at once; over a part
+    // (here or by Ctrl+V) it goes in in such pieces, each laid out before the
+    // next, as one step to undo. HTML of a million characters or more is
+    // parsed on a thread of its own meanwhile. Progress hears of each piece
+    // (of a guess of the parse's share), and when it answers false the paste
+    // stops and the text stays as it was.
     void PasteFromClipboard();
-    std::function<bool(std::size_t done, std::size_t total, bool slow)> Progress;
+    std::function<bool(std::size_t done, std::size_t total)> Progress;
     qsizetype PasteStep = 1 << 20;
     // Puts the selection on the clipboard as plain text, HTML and ODF. The
     // plain text holds every character as the editor has it (a no-break

@@ -829,7 +829,7 @@ private slots:
         FEdit->PasteStep = 7;
         int pieces = 0;
         bool ended = false;
-        FEdit->Progress = [&](std::size_t done, std::size_t total, bool) {
+        FEdit->Progress = [&](std::size_t done, std::size_t total) {
             if (done >= total) ended = true;
             if (done > 0 && done < total) ++pieces;
             return !(stopped && done >= 1000 && done < total);
@@ -878,7 +878,7 @@ private slots:
         FEdit->setPlainText("keep old keep");
         int calls = 0;
         bool ended = false;
-        FEdit->Progress = [&](std::size_t done, std::size_t total, bool) {
+        FEdit->Progress = [&](std::size_t done, std::size_t total) {
             if (done >= total)
                 ended = true;
             else
