@@ -78,7 +78,7 @@ def score(pairs, output, lang, count, name, base, total):
     share = lambda hits, k: f"{hits[k] / max(n[k], 1):.1%}"
     ms = (float(total) - float(base)) * 1000 / max(n[0], 1)
     print(f"| {lang} | {count} | {name} | {share(top1, 0)} | {share(top5, 0)} | "
-          f"{share(top1, 1)} / {share(top1, 2)} | {share(top5, 1)} / {share(top5, 2)} | {ms:.2f} |")
+          f"{share(top1, 1)} / {share(top1, 2)} | {share(top5, 1)} / {share(top5, 2)} | {ms:.3f} |")
 
 
 if __name__ == "__main__":
