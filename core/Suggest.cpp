@@ -526,6 +526,13 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
     // nobody drives it (after the list is read again, say).
     if (!FForksBuilt || !FSounds.Built()) PrepareSome(SuggestSlice);
     AddSoundAlikes(walk, max);
+    // A walk came to a fork of the cache that does not fit the list: the
+    // cache is dropped and the word asked again, as without it.
+    if (FDamaged) {
+        FDamaged = false;
+        ListReloaded();
+        return Suggest(word, max);
+    }
 
     // Ties go to the entry in the word's own case, then to the one sharing
     // more letter pairs with the word, then to the one nearer in length.
@@ -1035,6 +1042,15 @@ void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint3
                             walk.Hi[depth] == static_cast<int>(n) &&
                             walk.Row(depth)[n] <= walk.Budget;
     if (fork != NoFork) {
+        // A fork from the cache is checked the first time a walk comes to
+        // it, so that a start need not read the list for all of them.
+        if (!FUnchecked.empty() && FUnchecked[fork]) {
+            if (!ForkFits(fork, lo, hi, depth)) {
+                FDamaged = true;
+                return;
+            }
+            FUnchecked[fork] = false;
+        }
         // An entry that ends here sorts first, before the children; none
         // does when the shortest is longer. It is read only when it would
         // be in reach, as it is seldom in the cache.
@@ -1144,6 +1160,7 @@ bool TSuggester::PrepareSome(int entries) {
 }
 
 void TSuggester::DropForks() {
+    FUnchecked.clear();
     FForksBuilt = false;
     FBuild.reset();
     FForks.Clear();
@@ -1379,49 +1396,22 @@ bool TSuggester::WriteCache() {
     return FCached;
 }
 
-bool TSuggester::ForksFitTheList(const TFork* forks, std::uint64_t forkCount,
-                                 const TChild* children) const {
-    if (forkCount == 0) return true;
-    // From the root down, each fork once, in the order of the entries. A
-    // node's entries are as long as its depth and share as many bytes
-    // (its parent's share one less, and its first and last the one more;
-    // the list is sorted), and so do its children's, one more, as the
-    // first of them is longer: so no read of the walk passes the end of an
-    // entry.
-    struct TNode {
-        std::uint32_t Fork;
-        std::uint32_t Depth;
-        std::uint32_t Lo;
-        std::uint32_t Hi;
-    };
-    std::vector<bool> reached(forkCount);
-    reached.back() = true;
-    std::vector<TNode> open{{static_cast<std::uint32_t>(forkCount - 1), 0, 0,
-                             static_cast<std::uint32_t>(FList.GetCount())}};
-    while (!open.empty()) {
-        const TNode node = open.back();
-        open.pop_back();
-        const std::size_t depth = node.Depth;
-        if (depth > 0 && node.Lo < node.Hi &&
-            FList.EntryText(static_cast<int>(node.Lo))[depth - 1] !=
-                FList.EntryText(static_cast<int>(node.Hi - 1))[depth - 1])
-            return false;
-        const TChild* begin = children + forks[node.Fork].First;
-        const TChild* end = begin + forks[node.Fork].Count;
-        if (begin < end && begin->Start < node.Hi &&
-            (begin->Start < node.Lo || FList.EntryText(static_cast<int>(begin->Start))[depth] == 0))
-            return false;
-        // The first child comes off the stack first.
-        for (const TChild* c = end; c-- > begin;) {
-            const std::uint32_t last = c + 1 < end ? c[1].Start : node.Hi;
-            if (c->Start < node.Lo || last > node.Hi) return false;
-            if (c->Fork == NoFork) continue;
-            if (reached[c->Fork]) return false;
-            reached[c->Fork] = true;
-            open.push_back({c->Fork, node.Depth + 1, c->Start, last});
-        }
-    }
-    return true;
+bool TSuggester::ForkFits(std::uint32_t fork, int lo, int hi, std::size_t depth) const {
+    // Its parent's entries share one byte less and are as long as this
+    // depth (or it is the root); if its first and last entries share the
+    // one more, so do all (the list is sorted), and its children's entries,
+    // which start at an entry longer than that, are one longer: so no read
+    // of the walk passes the end of an entry.
+    if (depth > 0 && lo < hi &&
+        FList.EntryText(lo)[depth - 1] != FList.EntryText(hi - 1)[depth - 1])
+        return false;
+    const TChild* begin = FForkChildren.data() + FForks[fork].First;
+    const TChild* end = begin + FForks[fork].Count;
+    if (begin < end && static_cast<int>(begin->Start) < hi &&
+        (static_cast<int>(begin->Start) < lo ||
+         FList.EntryText(static_cast<int>(begin->Start))[depth] == 0))
+        return false;
+    return begin == end || static_cast<int>(end[-1].Start) <= hi;
 }
 
 bool TSuggester::OpenCache() {
@@ -1457,11 +1447,14 @@ bool TSuggester::OpenCache() {
 
     // The walk stays inside the arrays and the list: each fork's children
     // follow the fork before's, start at entries in order, and lead only to
-    // forks closed before it, so that no walk goes round.
+    // forks closed before it and not led to by another, so that no walk
+    // goes round or twice through one. That a fork fits its entries is
+    // checked when a walk first comes to it (ForkFits).
     const auto* forks = reinterpret_cast<const TFork*>(at[0]);
     const auto* children = reinterpret_cast<const TChild*>(at[1]);
     const std::uint64_t forkCount = header.Counts[0];
     std::uint64_t next = 0;
+    std::vector<bool> linked(forkCount);
     for (std::uint64_t f = 0; f < forkCount; ++f) {
         if (forks[f].First != next || forks[f].Count > header.Counts[1] - next) return false;
         // Without branches: most caches are sound. NoFork + 1 is 0.
@@ -1473,16 +1466,22 @@ bool TSuggester::OpenCache() {
             before = c->Start;
         }
         if (outside != 0) return false;
+        for (const TChild* c = children + next; c < children + next + forks[f].Count; ++c) {
+            if (c->Fork == NoFork) continue;
+            if (linked[c->Fork]) return false;
+            linked[c->Fork] = true;
+        }
         next += forks[f].Count;
     }
     const auto* starts = reinterpret_cast<const std::uint32_t*>(at[2]);
     const auto* seen = reinterpret_cast<const std::uint64_t*>(at[4]);
-    if (next != header.Counts[1] || !ForksFitTheList(forks, forkCount, children) ||
+    if (next != header.Counts[1] ||
         !FSounds.View(
             {{starts, header.Counts[2]}, {at[3], header.Counts[3]}, {seen, header.Counts[4]}}))
         return false;
     FForks.View(forks, forkCount);
     FForkChildren.View(children, header.Counts[1]);
+    FUnchecked.assign(forkCount, true);
     FRoot = forkCount > 0 ? static_cast<std::uint32_t>(forkCount - 1) : NoFork;
     FForksBuilt = true;
     FCache = std::move(map);

@@ -126,9 +126,9 @@ private:
     // Maps the structures from the cache when it holds them for this list
     // and these letters.
     bool OpenCache();
-    // Whether forks mapped from a cache, their order checked, fit the
-    // list's entries, so that the walk reads none past its end.
-    bool ForksFitTheList(const TFork* forks, std::uint64_t forkCount, const TChild* children) const;
+    // Whether a fork mapped from a cache fits the list's entries [lo, hi)
+    // below a prefix of length depth, its parent's fitting.
+    bool ForkFits(std::uint32_t fork, int lo, int hi, std::size_t depth) const;
     // A key of the letter tables and layouts that the structures depend on.
     std::uint64_t LettersKey() const;
     template <class TPred> int FirstWhere(int lo, int hi, TPred pred) const;
@@ -192,6 +192,10 @@ private:
     std::unique_ptr<TMappedFile> FCache;
     // The cache holds the structures as they are.
     bool FCached = false;
+    // The forks mapped from the cache that no walk has come to yet, and
+    // whether a walk found one that does not fit the list.
+    mutable std::vector<bool> FUnchecked;
+    mutable bool FDamaged = false;
 };
 
 // The layout of a suggester's cache file: this header, then at its Size the

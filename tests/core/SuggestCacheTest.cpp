@@ -263,6 +263,7 @@ TEST_F(SuggestCacheTest, ResealedDamageToTheStructuresIsRefused) {
         {"fork overlapping the one before", forks + 8, 0},
         // In order still, but "a" is shorter than the walk reads below "b".
         {"child starting before its node", bFirstChild, a},
+        {"two children leading to one fork", lastChild + 4, get32(bChild + 4)},
         {"bucket ending past the slots", starts + 4, count + 1},
         {"slot naming no entry", slots, count | 0xFF000000u},
     };
@@ -282,8 +283,9 @@ TEST_F(SuggestCacheTest, ResealedDamageToTheStructuresIsRefused) {
         std::memcpy(bytes.data() + c.At, &c.Value, c.At >= slots ? 3 : 4);
         WriteFile(path, resealed(bytes));
         TStart start(*FLang);
-        EXPECT_FALSE(start.Suggester->FromCache()) << c.Name;
         EXPECT_EQ(expected, Answers(*start.Suggester)) << c.Name;
+        // Refused when mapped, or when a walk first comes to the damage.
+        EXPECT_FALSE(start.Suggester->FromCache()) << c.Name;
     }
     // Resealed unchanged, it is taken: the refusals above were the checks'.
     WriteFile(path, resealed(sound));
