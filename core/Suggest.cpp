@@ -416,7 +416,7 @@ std::size_t TSuggester::MemoryBytes() const {
     for (const std::vector<TNear>& bytes : FNear)
         near += bytes.capacity() * sizeof(TNear);
     return sizeof(*this) + near + FForks.OwnBytes() + FForkChildren.OwnBytes() +
-           FSounds.MemoryBytes();
+           FUnchecked.capacity() / 8 + FSounds.MemoryBytes();
 }
 
 void TSuggester::Prepare() {
