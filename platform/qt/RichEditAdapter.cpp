@@ -501,6 +501,7 @@ void TRichEdit::SelectAll() {
 
 bool TRichEdit::FragmentOf(const QMimeData* source, QTextDocumentFragment& fragment,
                            QString& plainText) {
+    FParsed.reset();
     if (!source) return false;
     // Parsing HTML costs a quarter to half a second per megabyte: beyond a
     // few, the plain text that comes with it is pasted instead.
@@ -509,7 +510,7 @@ bool TRichEdit::FragmentOf(const QMimeData* source, QTextDocumentFragment& fragm
         QString html = source->html();
         if (html.size() <= HugeHtml || !source->hasText() || source->text().isEmpty()) {
             if (!ParseHtml(html, fragment)) return false;
-            if (!fragment.isEmpty()) return true;
+            if (!fragment.isEmpty() || FParsed) return true;
         }
     }
     if (source->hasText()) plainText = source->text();
@@ -532,11 +533,15 @@ bool TRichEdit::ParseHtml(const QString& html, QTextDocumentFragment& fragment) 
     // The document it fills moves to the window's thread once whole, so
     // that what is made in it later is made there.
     std::atomic<bool> parsed = false;
-    std::unique_ptr<TRefusingDocument> parsedDocument;
+    std::unique_ptr<QTextDocument> parsedDocument;
     QThread* const window = QThread::currentThread();
+    const QTextDocument* const like = document();
+    const TDefaults defaults{like->defaultFont(), like->defaultTextOption(), like->documentMargin(),
+                             like->defaultStyleSheet()};
     std::thread parser([&] {
         parsedDocument = std::make_unique<TRefusingDocument>();
-        TRefusingDocument* doc = parsedDocument.get();
+        QTextDocument* doc = parsedDocument.get();
+        Prepare(*doc, defaults);
         QTextCursor(doc).insertFragment(QTextDocumentFragment::fromHtml(html, doc));
         doc->rootFrame();
         doc->moveToThread(window);
@@ -553,7 +558,7 @@ bool TRichEdit::ParseHtml(const QString& html, QTextDocumentFragment& fragment) 
     }
     parser.join();
     FParsedAside = true;
-    if (go) fragment = QTextDocumentFragment(parsedDocument.get());
+    if (go && !parsedDocument->isEmpty()) FParsed = std::move(parsedDocument);
     return go;
 }
 
@@ -575,6 +580,18 @@ void TRichEdit::PasteFromClipboard() {
     QTextCursor selection = textCursor();
     int start = selection.selectionStart();
     bool whole = start == 0 && selection.selectionEnd() >= doc->characterCount() - 1;
+    if (FParsed) {
+        // HTML parsed aside becomes the text as it is, or is copied in.
+        if (whole) {
+            TakeDocument(std::move(FParsed));
+            FSoftJoins = false;
+            FLineEnd = u'\n';
+            report(1, 1);
+            return;
+        }
+        fragment = QTextDocumentFragment(FParsed.get());
+        FParsed.reset();
+    }
     if (whole && fragment.isEmpty()) {
         if (ReplaceDocument(plainText, selection.charFormat())) {
             FLineEnd = u'\n';
@@ -618,13 +635,8 @@ bool TRichEdit::ReplaceDocument(const QString& text, const QTextCharFormat& form
     // The editor's document is built the same way and shows nothing of this
     // one until it is whole; as its child, it loads resources as the editor.
     auto built = std::make_unique<QTextDocument>(this);
-    built->setUndoRedoEnabled(false);
-    // No layout until the editor sets the page size: each piece is only stored.
-    built->setPageSize(QSizeF(0, 0));
-    built->setDefaultFont(old->defaultFont());
-    built->setDefaultTextOption(old->defaultTextOption());
-    built->setDocumentMargin(old->documentMargin());
-    built->setDefaultStyleSheet(old->defaultStyleSheet());
+    Prepare(*built, {old->defaultFont(), old->defaultTextOption(), old->documentMargin(),
+                     old->defaultStyleSheet()});
     QTextCursor insert(built.get());
     const qsizetype n = text.size();
     // The joins are looked for in the new document only: if the paste stops,
@@ -647,6 +659,24 @@ bool TRichEdit::ReplaceDocument(const QString& text, const QTextCharFormat& form
             return false;
         }
     }
+    TakeDocument(std::move(built));
+    return true;
+}
+
+void TRichEdit::Prepare(QTextDocument& doc, const TDefaults& defaults) {
+    doc.setUndoRedoEnabled(false);
+    // No layout until the editor sets the page size: each piece is only stored.
+    doc.setPageSize(QSizeF(0, 0));
+    doc.setDefaultFont(defaults.Font);
+    doc.setDefaultTextOption(defaults.Option);
+    doc.setDocumentMargin(defaults.Margin);
+    doc.setDefaultStyleSheet(defaults.StyleSheet);
+}
+
+void TRichEdit::TakeDocument(std::unique_ptr<QTextDocument> built) {
+    QTextDocument* old = document();
+    // As the editor's child, the document loads resources as the editor.
+    built->setParent(this);
     // Made now, the layout would lay out each piece's paragraph.
     built->documentLayout()->setPaintDevice(FScreen.get());
     const bool undo = old->isUndoRedoEnabled();
@@ -662,7 +692,6 @@ bool TRichEdit::ReplaceDocument(const QString& text, const QTextCharFormat& form
     FRedoSteps = 0;
     ++FChanges;
     InvalidateByteView();
-    return true;
 }
 
 void TRichEdit::insertFromMimeData(const QMimeData* source) {
@@ -670,6 +699,10 @@ void TRichEdit::insertFromMimeData(const QMimeData* source) {
     QString plainText;
     FParsedAside = false;
     const bool pasteable = FragmentOf(source, fragment, plainText);
+    if (FParsed) {
+        fragment = QTextDocumentFragment(FParsed.get());
+        FParsed.reset();
+    }
     QTextCursor cursor = textCursor();
     if (pasteable && PastePart(cursor, fragment, plainText)) setTextCursor(cursor);
     // The parse's progress ends with the paste.

@@ -171,9 +171,19 @@ private:
     // The clipboard's content as a fragment; false when nothing is pasteable
     // or Progress stopped the parse.
     bool FragmentOf(const QMimeData* source, QTextDocumentFragment& fragment, QString& plainText);
-    // Parses pasted HTML; a long one on a thread of its own, of which Progress
-    // hears. False when Progress stopped it.
+    // Parses pasted HTML into fragment, or a long one on a thread of its own,
+    // of which Progress hears, into FParsed. False when Progress stopped it.
     bool ParseHtml(const QString& html, QTextDocumentFragment& fragment);
+    // What a document built aside takes from the editor's.
+    struct TDefaults {
+        QFont Font;
+        QTextOption Option;
+        qreal Margin;
+        QString StyleSheet;
+    };
+    static void Prepare(QTextDocument& doc, const TDefaults& defaults);
+    // Makes built the editor's document in place of its own.
+    void TakeDocument(std::unique_ptr<QTextDocument> built);
 
     std::uint8_t FCharSet = 0;
     mutable bool FViewValid = false;
@@ -191,6 +201,8 @@ private:
     bool FDropping = false;
     // A parse of this paste reported its progress.
     bool FParsedAside = false;
+    // Long HTML as parsed aside, until pasted.
+    std::unique_ptr<QTextDocument> FParsed;
     // What the layout measures with, in place of the editor's viewport.
     class TScreenMetrics;
     std::unique_ptr<TScreenMetrics> FScreen;

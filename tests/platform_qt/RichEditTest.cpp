@@ -860,14 +860,19 @@ private slots:
     // and pastes as short HTML does; stopped, it leaves the text as it was.
     void longHtmlPastesWithProgress_data() {
         QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("whole");
         QTest::addColumn<bool>("stopped");
-        QTest::newRow("paste command") << false << false;
-        QTest::newRow("Ctrl+V") << true << false;
-        QTest::newRow("paste command, stopped") << false << true;
-        QTest::newRow("Ctrl+V, stopped") << true << true;
+        QTest::newRow("paste command") << false << false << false;
+        QTest::newRow("paste command over everything") << false << true << false;
+        QTest::newRow("Ctrl+V") << true << false << false;
+        QTest::newRow("Ctrl+V over everything") << true << true << false;
+        QTest::newRow("paste command, stopped") << false << false << true;
+        QTest::newRow("paste command over everything, stopped") << false << true << true;
+        QTest::newRow("Ctrl+V, stopped") << true << false << true;
     }
     void longHtmlPastesWithProgress() {
         QFETCH(bool, byKey);
+        QFETCH(bool, whole);
         QFETCH(bool, stopped);
         const QString line = QString::fromUtf8("<p>one <b>two</b> &amp; éthree</p>\n");
         const QString html = "<html><body>" + line.repeated(30000) + "</body></html>";
@@ -885,8 +890,13 @@ private slots:
                 ++calls;
             return !(stopped && total > 1);
         };
-        FEdit->SetSelStart(5);
-        FEdit->SetSelLength(3);
+        if (whole) {
+            expected = expected.substr(5, expected.size() - 10);
+            FEdit->SelectAll();
+        } else {
+            FEdit->SetSelStart(5);
+            FEdit->SetSelLength(3);
+        }
         FillClipboard(TClip::Html, html, QString());
         if (byKey)
             QTest::keyClick(FEdit.get(), Qt::Key_V, Qt::ControlModifier);
@@ -896,7 +906,14 @@ private slots:
         QVERIFY(ended);
         FEdit->SetDefaultCharSet(0);
         QCOMPARE(FEdit->Text(), stopped ? std::string("keep old keep") : expected);
-        if (!stopped) QVERIFY(FEdit->toHtml().contains("font-weight"));
+        if (stopped) return;
+        QVERIFY(FEdit->toHtml().contains("font-weight"));
+        // Edits after it are followed and undone as in any text.
+        FEdit->SetSelStart(0);
+        FEdit->SetSelTextBuf("x");
+        QCOMPARE(FEdit->Text(), "x" + expected);
+        FEdit->document()->undo();
+        QCOMPARE(FEdit->Text(), expected);
     }
 
     void mouseDownComesAfterTheCaretMoved() {
