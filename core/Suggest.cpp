@@ -675,10 +675,9 @@ inline __m128i TSuggester::TWalk::LeastWithoutWhole(std::uint32_t classes) const
     const __m128i zero = _mm_setzero_si128();
     // All bits in the cells whose classes are not among those given.
     auto lacking = [&](const __m128i* rows) {
-        __m128i out[4];
-        for (int k = 0; k < 4; ++k)
-            out[k] = _mm_cmpeq_epi32(_mm_and_si128(rows[k], among), zero);
-        return _mm_packs_epi16(_mm_packs_epi32(out[0], out[1]), _mm_packs_epi32(out[2], out[3]));
+        auto cells = [&](int k) { return _mm_cmpeq_epi32(_mm_and_si128(rows[k], among), zero); };
+        return _mm_packs_epi16(_mm_packs_epi32(cells(0), cells(1)),
+                               _mm_packs_epi32(cells(2), cells(3)));
     };
     __m128i cost = AnyCosts;
     for (int t = 0; t < 3; ++t)
@@ -897,8 +896,9 @@ bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth, const TChild&
     const int d = static_cast<int>(depth) + 1;
 #if defined(__SSE2__)
     if (walk.Narrow) {
-        // The same over whole rows.
-        const __m128i letters = walk.LeastWithoutWhole(child.Below);
+        // The same over whole rows; entries with all the word's classes
+        // lack none of its letters.
+        const __m128i letters = lacking ? walk.LeastWithoutWhole(child.Below) : _mm_setzero_si128();
         auto rest = [&](int prefix) {
             return walk.RestCosts(child.Shortest - prefix, child.Longest - prefix, letters);
         };
