@@ -20,6 +20,7 @@
 #include <QTextDocumentFragment>
 #include <QTextDocumentWriter>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -226,7 +227,31 @@ void TRichEdit::WatchDocument() {
                 ++FChanges;
                 UpdateByteView(position, removed, added);
                 KeepLongLayouts(document()->findBlock(position), position + added);
+                if (FSoftJoins && position > 0) {
+                    FEditStarts.push_back(position);
+                    QTimer::singleShot(0, this, [this] { KeepStarts(); });
+                }
             });
+}
+
+void TRichEdit::KeepStarts() {
+    std::vector<int> starts;
+    starts.swap(FEditStarts);
+    if (!FViewValid) return;
+    auto before = [](const TIrregular& r, int p) { return r.Position < p; };
+    for (int start : starts) {
+        // The byte view, not read again there, still knows the break.
+        auto at = std::lower_bound(FIrregulars.begin(), FIrregulars.end(), start - 1, before);
+        if (at == FIrregulars.end() || at->Position != start - 1 || at->Kind == TKind::Pair)
+            continue;
+        const QTextBlock block = document()->findBlock(start);
+        const bool soft = at->Kind == TKind::Soft;
+        if (block.position() != start || StartsSoftly(block) == soft) continue;
+        QTextCursor cursor(document());
+        cursor.joinPreviousEditBlock();
+        SetSoft(block, soft);
+        cursor.endEditBlock();
+    }
 }
 
 TRichEdit::~TRichEdit() {
@@ -424,6 +449,7 @@ void TRichEdit::SetSelTextBuf(const std::string& text) {
     const QString chars = DecodeCharSet(text, FCharSet);
     InsertPlain(cursor, chars, 0, chars.size(), format, run);
     cursor.endEditBlock();
+    KeepStarts();
     setTextCursor(cursor);
 }
 
@@ -729,6 +755,7 @@ bool TRichEdit::PastePart(QTextCursor& cursor, const QTextDocumentFragment& frag
         cursor.insertFragment(fragment);
         KeepJoins(start, cursor.position(), firstSoft);
         cursor.endEditBlock();
+        KeepStarts();
         return true;
     }
     // Each piece is laid out as its edit ends, so the window can repaint
@@ -756,6 +783,7 @@ bool TRichEdit::PastePart(QTextCursor& cursor, const QTextDocumentFragment& frag
         cursor.joinPreviousEditBlock();
     }
     KeepLineEnds(start, cursor.position(), plainText, false);
+    KeepStarts();
     return true;
 }
 
@@ -887,6 +915,7 @@ void TRichEdit::keyPressEvent(QKeyEvent* event) {
         (key == Qt::Key_Backspace || key == Qt::Key_Delete) && !cursor.hasSelection();
     if (isReadOnly() || !FSoftJoins || (!enter && !erase)) {
         QTextEdit::keyPressEvent(event);
+        KeepStarts();
         return;
     }
     if (erase) {
@@ -901,6 +930,7 @@ void TRichEdit::keyPressEvent(QKeyEvent* event) {
             }
         setTextCursor(cursor);
         QTextEdit::keyPressEvent(event);
+        KeepStarts();
         return;
     }
     // The block Qt makes takes the format of the one split: its break is real.
@@ -910,6 +940,7 @@ void TRichEdit::keyPressEvent(QKeyEvent* event) {
     QTextEdit::keyPressEvent(event);
     KeepJoins(start, textCursor().position(), firstSoft);
     cursor.endEditBlock();
+    KeepStarts();
 }
 
 void TRichEdit::mousePressEvent(QMouseEvent* event) {

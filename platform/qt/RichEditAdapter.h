@@ -150,6 +150,11 @@ private:
     // begins as it did (soft when firstSoft), every break inserted is real.
     void KeepJoins(int start, int end, bool firstSoft);
     static void SetSoft(const QTextBlock& block, bool soft);
+    // An edit that removes text from the start of a block gives that block
+    // the format of the last block it reaches, and with it that block's
+    // start: each block where an edit began starts again as the byte view
+    // knew it. Joins the last undo step.
+    void KeepStarts();
     // The separator at position is a soft join.
     bool IsSoftJoin(int position) const;
     void BuildByteView() const;
@@ -201,6 +206,8 @@ private:
     bool FDropping = false;
     // A parse of this paste reported its progress.
     bool FParsedAside = false;
+    // Where the edits since the last KeepStarts began.
+    std::vector<int> FEditStarts;
     // Long HTML as parsed aside, until pasted.
     std::unique_ptr<QTextDocument> FParsed;
     // What the layout measures with, in place of the editor's viewport.

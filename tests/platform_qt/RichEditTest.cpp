@@ -445,14 +445,24 @@ private slots:
     // equals one built afresh from the document, offsets included.
     void byteViewFollowsEveryChange_data() {
         QTest::addColumn<unsigned>("seed");
+        QTest::addColumn<bool>("longLine");
         for (unsigned seed = 1; seed <= 40; ++seed)
-            QTest::newRow(qPrintable(QString::number(seed))) << seed;
+            QTest::newRow(qPrintable(QString::number(seed))) << seed << false;
+        // Also with a line held in blocks joined softly.
+        for (unsigned seed = 41; seed <= 50; ++seed)
+            QTest::newRow(qPrintable(QString("%1, long line").arg(seed))) << seed << true;
     }
     void byteViewFollowsEveryChange() {
         QFETCH(unsigned, seed);
+        QFETCH(bool, longLine);
         FEdit->setHtml(QString::fromUtf8("<p>ab😀c</p><p>dé Ω</p><table><tr><td>x</td>"
                                          "<td>y😀</td></tr></table><p>z&nbsp;w</p>"));
         QTextDocument* doc = FEdit->document();
+        if (longLine) {
+            FEdit->SetSelStart(2);
+            FEdit->SetSelTextBuf(std::string(20000, 'a') + std::string(" ab").append(20000, 'c'));
+            QVERIFY(TRichEdit::StartsSoftly(doc->firstBlock().next()));
+        }
         std::mt19937 random(seed);
         auto below = [&](int n) { return n <= 0 ? 0 : static_cast<int>(random() % unsigned(n)); };
         const QString pieces[] = {"x",
@@ -556,6 +566,8 @@ private slots:
                 cursor.insertBlock();
                 break;
             }
+            // The editor mends what an edit did to a soft join after it.
+            QCoreApplication::processEvents();
             const std::string kept = FEdit->Text();
             const int positions = doc->characterCount() - 1;
             std::vector<int> offsets;
@@ -914,6 +926,53 @@ private slots:
         QCOMPARE(FEdit->Text(), "x" + expected);
         FEdit->document()->undo();
         QCOMPARE(FEdit->Text(), expected);
+    }
+
+    // An edit from the start of a line across a soft join keeps the line
+    // break before it, whichever way it is made.
+    void editFromALineStartAcrossAJoin_data() {
+        QTest::addColumn<int>("edit");
+        QTest::newRow("replaced by the check") << 0;
+        QTest::newRow("typed over") << 1;
+        QTest::newRow("cut") << 2;
+        QTest::newRow("pasted over") << 3;
+        QTest::newRow("Backspace") << 4;
+    }
+    void editFromALineStartAcrossAJoin() {
+        QFETCH(int, edit);
+        const QString given = "ab\n" + QString("x").repeated(20000);
+        FEdit->SelectAll();
+        FillClipboard(TClip::Plain, QString(), given);
+        FEdit->PasteFromClipboard();
+        QVERIFY(TRichEdit::StartsSoftly(FEdit->document()->findBlockByNumber(2)));
+        FEdit->SetSelStart(4);
+        FEdit->SetSelLength(16 * 1024 + 2);
+        const QString inserted[] = {"Z", "z", "", "Z", ""};
+        switch (edit) {
+        case 0:
+            FEdit->SetSelTextBuf("Z");
+            break;
+        case 1:
+            QTest::keyClick(FEdit.get(), Qt::Key_Z);
+            break;
+        case 2:
+            QTest::keyClick(FEdit.get(), Qt::Key_X, Qt::ControlModifier);
+            break;
+        case 3:
+            FillClipboard(TClip::Plain, QString(), "Z");
+            FEdit->paste();
+            break;
+        case 4:
+            QTest::keyClick(FEdit.get(), Qt::Key_Backspace);
+            break;
+        }
+        const QString expected = "ab\n" + inserted[edit] + QString("x").repeated(20000 - 16386);
+        QCOMPARE(FEdit->Text(), BytesOf(expected));
+        FEdit->SelectAll();
+        FEdit->CopyToClipboard();
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(), expected);
+        FEdit->document()->undo();
+        QCOMPARE(FEdit->Text(), BytesOf(given));
     }
 
     void mouseDownComesAfterTheCaretMoved() {
