@@ -886,7 +886,8 @@ bool TSuggester::EntryInReach(const TWalk& walk, int index) const {
 #endif
 }
 
-bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth, const TChild& child) const {
+inline bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth,
+                                    const TChild& child) const {
     // Each letter of the word's rest whose class the entries lack costs at
     // least its cheapest stand-in or its leaving out; and the rests of the
     // word and of an entry differ in length by letters left out (each at
@@ -918,6 +919,13 @@ bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth, const TChild&
             _mm_min_epu8(_mm_adds_epu8(row, rest(d)), _mm_adds_epu8(swapped, rest(d + 1))));
     }
 #endif
+    return RestInReachBanded(walk, depth, child);
+}
+
+bool TSuggester::RestInReachBanded(const TWalk& walk, std::size_t depth,
+                                   const TChild& child) const {
+    const bool lacking = (child.Below & walk.WordClasses) != walk.WordClasses;
+    const int d = static_cast<int>(depth) + 1;
     const int n = static_cast<int>(walk.Word.size());
     const int* least = walk.LeastDrop.data();
     std::array<std::uint8_t, LongestWord + 1> letters{};

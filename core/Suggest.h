@@ -146,6 +146,8 @@ private:
     // Whether entries of the child's lengths and letters can still end in
     // reach, its row scored.
     bool RestInReach(const TWalk& walk, std::size_t depth, const TChild& child) const;
+    // The same for a word too long to score its rows whole.
+    bool RestInReachBanded(const TWalk& walk, std::size_t depth, const TChild& child) const;
     // Walks the entries [lo, hi) below the prefix of length depth, none of
     // them shorter than shortest.
     void Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint32_t fork,
