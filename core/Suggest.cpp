@@ -679,9 +679,8 @@ inline __m128i TSuggester::TWalk::LeastWithoutWhole(std::uint32_t classes) const
         return _mm_packs_epi16(_mm_packs_epi32(cells(0), cells(1)),
                                _mm_packs_epi32(cells(2), cells(3)));
     };
-    __m128i cost = AnyCosts;
-    for (int t = 0; t < 3; ++t)
-        cost = _mm_min_epu8(cost, _mm_or_si128(NearCosts[t], lacking(NearRows[t])));
+    auto tier = [&](int t) { return _mm_or_si128(NearCosts[t], lacking(NearRows[t])); };
+    __m128i cost = _mm_min_epu8(_mm_min_epu8(AnyCosts, tier(0)), _mm_min_epu8(tier(1), tier(2)));
     cost = _mm_and_si128(cost, lacking(ClassRows));
     // Each cell the sum from it to the end.
     cost = _mm_adds_epu8(cost, _mm_srli_si128(cost, 1));
