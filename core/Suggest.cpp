@@ -892,12 +892,12 @@ inline bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth,
     // word and of an entry differ in length by letters left out (each at
     // least the cheapest of the word's rest; they may be those) or added
     // (each at least a doubled letter, on top).
-    const bool lacking = (child.Below & walk.WordClasses) != walk.WordClasses;
-    const int d = static_cast<int>(depth) + 1;
 #if defined(__SSE2__)
     if (walk.Narrow) {
         // The same over whole rows; entries with all the word's classes
         // lack none of its letters.
+        const bool lacking = (child.Below & walk.WordClasses) != walk.WordClasses;
+        const int d = static_cast<int>(depth) + 1;
         const __m128i letters = lacking ? walk.LeastWithoutWhole(child.Below) : _mm_setzero_si128();
         auto rest = [&](int prefix) {
             return walk.RestCosts(child.Shortest - prefix, child.Longest - prefix, letters);
