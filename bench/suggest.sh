@@ -18,6 +18,8 @@
 # English first half only. All three answer through `-a`; top-1 and top-5 count the correction (case as listed)
 # among the first one and five suggestions. CPU ms per word is (CPU time with
 # the words - CPU time with none) / words, so start-up and loading drop out.
+# The CPU times of Lexora and aspell come from the words sent REPEAT times
+# over (default 5).
 # hunspell takes about half a second a word on Bulgarian and more on Polish:
 # HUNSPELL_LISTS="English" leaves it out of the other two (default: all).
 set -euo pipefail
@@ -95,6 +97,10 @@ cpu() {
 }
 
 : >"$work/empty"
+repeat=${REPEAT:-5}
+for lang in English Bulgarian Polish; do
+  for ((i = 0; i < repeat; i++)); do cat "$work/$lang.input"; done >"$work/$lang.repeated"
+done
 echo "| list | pairs | program | top-1 | top-5 | top-1, halves | top-5, halves | CPU ms per word |"
 echo "|---|---:|---|---:|---:|---:|---:|---:|"
 for lang in English Bulgarian Polish; do
@@ -113,6 +119,13 @@ for lang in English Bulgarian Polish; do
     base=$(cpu "$work/empty" "${command[@]}")
     total=$(cpu "$work/$lang.input" "${command[@]}")
     cp "$work/out" "$work/$lang.$name.out"
+    # The clock counts in hundredths of a second, a twentieth of Lexora's
+    # English run: the words are timed again REPEAT times over (not for
+    # hunspell, whose runs take minutes).
+    if [ "$repeat" -gt 1 ] && [ "$name" != hunspell ]; then
+      total=$(awk -v b="$base" -v t="$(cpu "$work/$lang.repeated" "${command[@]}")" \
+        -v n="$repeat" 'BEGIN { print b + (t - b) / n }')
+    fi
     python3 "$root/bench/suggest_pairs.py" score "$work/$lang.pairs" "$work/$lang.$name.out" \
       "$lang" "$pairs" "$name" "$base" "$total"
   done
