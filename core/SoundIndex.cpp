@@ -79,7 +79,10 @@ std::uint64_t TSoundIndex::HashOf(const char* word) const {
 bool TSoundIndex::SizeFor(int count) {
     FCount = count;
     FBucketBits = std::max(1, BitWidth(count / 32));
-    FSeenBits = std::max(6, BitWidth(count));
+    // Eight bits an entry or more: with one or two, two in three of the
+    // codes near an English word that seemed to occur had their buckets
+    // read in vain.
+    FSeenBits = std::max(6, BitWidth(count) + 3);
     // Room for an eighth more words before the tags must narrow.
     FIndexBits = BitWidth(count + count / 8 + 64);
     FClasses.assign(1, 'a');
@@ -209,22 +212,24 @@ void TSoundIndex::FindInto(std::string_view code, std::uint64_t hash,
     const std::uint32_t tag = Tag(hash);
     // The entries of the slots whose tags match are fetched together
     // before any is read.
-    for (std::uint32_t p = FStarts[b]; p < FStarts[b + 1]; ++p) {
-        const std::uint32_t slot = SlotAt(p);
-        if ((slot & ~IndexMask()) == tag)
-            __builtin_prefetch(FList.EntryText(static_cast<int>(slot & IndexMask())));
-    }
-    for (std::uint32_t p = FStarts[b]; p < FStarts[b + 1]; ++p) {
-        const std::uint32_t slot = SlotAt(p);
-        if ((slot & ~IndexMask()) != tag) continue;
-        const auto index = static_cast<int>(slot & IndexMask());
-        std::size_t matched = 0;
-        bool same = true;
-        EachSound(FList.EntryText(index), [&](char sound) {
-            same = matched < code.size() && code[matched++] == sound;
-            return same;
-        });
-        if (same && matched == code.size()) found.push_back(index);
+    std::array<int, 32> matches;
+    for (std::uint32_t p = FStarts[b]; p < FStarts[b + 1];) {
+        std::size_t count = 0;
+        for (; p < FStarts[b + 1] && count < matches.size(); ++p) {
+            const std::uint32_t slot = SlotAt(p);
+            if ((slot & ~IndexMask()) != tag) continue;
+            matches[count] = static_cast<int>(slot & IndexMask());
+            __builtin_prefetch(FList.EntryText(matches[count++]));
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            std::size_t matched = 0;
+            bool same = true;
+            EachSound(FList.EntryText(matches[k]), [&](char sound) {
+                same = matched < code.size() && code[matched++] == sound;
+                return same;
+            });
+            if (same && matched == code.size()) found.push_back(matches[k]);
+        }
     }
 }
 

@@ -367,6 +367,7 @@ TSuggester::TSuggester(TLangWordList& list) : FList(list), FSounds(list, FBase, 
         FBase[b] = base[b];
         FSound[b] = SoundClass(base[b]);
     }
+    static_assert(NearCostCount == EditCost);
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
             int cost = EditCost;
@@ -391,6 +392,10 @@ TSuggester::TSuggester(TLangWordList& list) : FList(list), FSounds(list, FBase, 
         }
         std::stable_sort(FNear[a].begin(), FNear[a].end(),
                          [](const TNear& x, const TNear& y) { return x.Cost < y.Cost; });
+        for (const TNear& near : FNear[a]) {
+            for (int left = near.Cost; left < NearCostCount; ++left)
+                FNearUpTo[a][left][near.Byte >> 6] |= std::uint64_t{1} << (near.Byte & 63);
+        }
     }
     // Bases met first from the top of the code page get classes of their
     // own; the rest share the last one with the other bytes.
@@ -984,10 +989,7 @@ void TSuggester::InReach(const TWalk& walk, std::size_t depth, TByteSet& out) co
             out.All = true;
             return;
         }
-        for (const TNear& near : FNear[q[i - 1]]) {
-            if (near.Cost > left) break;
-            out.Add(near.Byte);
-        }
+        out.AddAll(FNearUpTo[q[i - 1]][left]);
     }
     for (int i = std::max(2, lo + 2); i <= std::min(n, hi + 2); ++i) {
         if (row[i - 2] + SwapCost <= budget) out.Add(q[i - 1]);
@@ -1268,12 +1270,24 @@ void TSuggester::AddCandidate(TWalk& walk, int index, int cost) const {
 }
 
 void TSuggester::AddSplits(const std::string& lower, std::vector<TCandidate>& out) const {
-    if (lower.size() < MinSplitWord) return;
-    for (std::size_t k = 1; k < lower.size(); ++k) {
+    const std::size_t n = lower.size();
+    if (n < MinSplitWord) return;
+    // The longer part is looked up first: it is seldom a word. The lookups
+    // of it as it is and capitalised, a cache miss each, are all started
+    // before any is made.
+    const std::string_view word = lower;
+    auto longer = [&](std::size_t k) { return k > n - k ? word.substr(0, k) : word.substr(k); };
+    std::string capital;
+    for (std::size_t k = 1; k < n; ++k) {
+        FList.Prefetch(longer(k));
+        capital = longer(k);
+        capital[0] = static_cast<char>(FList.Lang.UpMap[static_cast<unsigned char>(capital[0])]);
+        FList.Prefetch(capital);
+    }
+    for (std::size_t k = 1; k < n; ++k) {
         const std::string left = lower.substr(0, k);
         const std::string right = lower.substr(k);
-        // The longer part first: it is seldom a word.
-        const bool leftLonger = left.size() > right.size();
+        const bool leftLonger = k > n - k;
         if (!FList.Contains(leftLonger ? left : right) ||
             !FList.Contains(leftLonger ? right : left))
             continue;

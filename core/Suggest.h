@@ -107,6 +107,10 @@ private:
         std::array<std::uint64_t, 4> Bits{};
         void Add(unsigned char b) { Bits[b >> 6] |= std::uint64_t{1} << (b & 63); }
         bool Has(unsigned char b) const { return All || (Bits[b >> 6] >> (b & 63) & 1) != 0; }
+        void AddAll(const std::array<std::uint64_t, 4>& bits) {
+            for (std::size_t k = 0; k < Bits.size(); ++k)
+                Bits[k] |= bits[k];
+        }
     };
     // A node of the trie that the pass has entered and not yet left.
     struct TOpen {
@@ -179,6 +183,10 @@ private:
         std::uint8_t Cost;
     };
     std::array<std::vector<TNear>, 256> FNear;
+    // For each folded byte and each cost under an edit, the bytes that cost
+    // at most that to write for it: FNear's bytes up to a cost, as one set.
+    static constexpr int NearCostCount = 10;
+    std::array<std::array<std::array<std::uint64_t, 4>, NearCostCount>, 256> FNearUpTo{};
     // Each byte's class, one bit: the letters of one base letter share one,
     // and all but the first 31 bases (from the top of the code page, where
     // a language's own letters lie) share the last, with the other bytes.
