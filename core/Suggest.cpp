@@ -309,6 +309,46 @@ struct TSuggester::TWalk {
     // row of costs.
     bool ScoreWhole(std::size_t depth, unsigned char c, unsigned char prev,
                     const std::uint8_t* sub);
+    // What the rows of a large node's children share, for a narrow word:
+    // the node's depth, the byte before, and the parts of its row (and of
+    // the one before) that every child's row is made of.
+    struct TForkRow {
+        std::size_t Depth;
+        unsigned char Prev;
+        std::uint64_t SwapAfterPrev;
+        // The row a cell on, to add the cost of each letter written for
+        // the child's; plus a letter added (a doubled Prev or another).
+        __m128i Shifted;
+        __m128i Added;
+        __m128i Doubled;
+        // A swap of Prev with the child's letter from the row before,
+        // where Prev is the word's letter; a swap of the child's letter
+        // with the next one, from this row.
+        __m128i PrevAt;
+        __m128i SwappedBefore;
+        __m128i SwappedNext;
+    };
+    TForkRow ForkRow(std::size_t depth, unsigned char prev) const;
+    // Scores the child of folded byte c, given its row of costs, as Score
+    // and RestInReach together would, and keeps its row only when both
+    // would be true.
+    bool ScoreChild(const TForkRow& fork, unsigned char c, const std::uint8_t* sub,
+                    const TChild& child);
+    // The cells at most limit, one bit each.
+    static int Within(__m128i cells, int limit) {
+        if (limit < 0) return 0;
+        const __m128i most = _mm_set1_epi8(static_cast<char>(std::min(limit, Unreachable - 1)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(cells, most), cells));
+    }
+    // Keeps the row after depth and the cells of it in reach.
+    void KeepRow(std::size_t depth, __m128i out) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Row(depth + 1)), out);
+        const int cells = Within(out, Budget);
+        Lo[depth + 1] = cells != 0 ? std::countr_zero(static_cast<unsigned>(cells))
+                                   : static_cast<int>(Word.size()) + 1;
+        Hi[depth + 1] = cells != 0 ? 31 - std::countl_zero(static_cast<unsigned>(cells))
+                                   : static_cast<int>(Word.size());
+    }
 #endif
     template <class TCost> const std::uint8_t* SubRow(unsigned char c, TCost cost) {
         const std::size_t n = Word.size();
@@ -736,26 +776,84 @@ inline bool TSuggester::TWalk::ScoreWhole(std::size_t depth, unsigned char c, un
     least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 4), _mm_srli_si128(far, 12)));
     least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 8), _mm_srli_si128(far, 8)));
     const __m128i out = _mm_or_si128(_mm_subs_epu8(least, DropFrom), Beyond);
-    // The cells at most limit.
-    auto within = [](__m128i cells, int limit) {
-        if (limit < 0) return 0;
-        const __m128i most = _mm_set1_epi8(static_cast<char>(std::min(limit, Unreachable - 1)));
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(cells, most), cells));
-    };
-    bool inReach = within(out, rowBudget) != 0;
+    bool inReach = Within(out, rowBudget) != 0;
     if (!inReach && swapAhead) {
         const __m128i swapped =
             _mm_adds_epu8(_mm_or_si128(_mm_slli_si128(r, 2), firstTwo), swapCost);
         const __m128i at = _mm_cmpeq_epi8(LetterAt, _mm_set1_epi8(static_cast<char>(c)));
-        inReach = within(_mm_or_si128(swapped, _mm_andnot_si128(at, far)), rowBudget) != 0;
+        inReach = Within(_mm_or_si128(swapped, _mm_andnot_si128(at, far)), rowBudget) != 0;
     }
     if (!inReach) return false;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Row(depth + 1)), out);
-    const int cells = within(out, Budget);
-    Lo[depth + 1] = cells != 0 ? std::countr_zero(static_cast<unsigned>(cells))
-                               : static_cast<int>(Word.size()) + 1;
-    Hi[depth + 1] = cells != 0 ? 31 - std::countl_zero(static_cast<unsigned>(cells))
-                               : static_cast<int>(Word.size());
+    KeepRow(depth, out);
+    return true;
+}
+
+TSuggester::TWalk::TForkRow TSuggester::TWalk::ForkRow(std::size_t depth,
+                                                       unsigned char prev) const {
+    const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i swapCost = _mm_set1_epi8(SwapCost);
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row(depth)));
+    const int added = LeftOutCost + (depth == 0 ? FirstLetterCost : 0);
+    TForkRow fork;
+    fork.Depth = depth;
+    fork.Prev = prev;
+    fork.SwapAfterPrev = depth > 0 ? SwapAfter[prev] : 0;
+    fork.Shifted = _mm_slli_si128(r, 1);
+    fork.Added = _mm_adds_epu8(r, _mm_set1_epi8(static_cast<char>(added)));
+    fork.Doubled = _mm_adds_epu8(r, _mm_set1_epi8(DoubledCost));
+    fork.PrevAt = _mm_cmpeq_epi8(LetterAt, _mm_set1_epi8(static_cast<char>(prev)));
+    fork.SwappedBefore = _mm_setzero_si128();
+    if (depth > 0) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row(depth - 1)));
+        fork.SwappedBefore =
+            _mm_adds_epu8(_mm_or_si128(_mm_slli_si128(before, 2), firstTwo), swapCost);
+    }
+    fork.SwappedNext = _mm_adds_epu8(_mm_or_si128(_mm_slli_si128(r, 2), firstTwo), swapCost);
+    return fork;
+}
+
+inline bool TSuggester::TWalk::ScoreChild(const TForkRow& fork, unsigned char c,
+                                          const std::uint8_t* sub, const TChild& child) {
+    std::array<std::uint8_t, 16> firstSub;
+    if (fork.Depth == 0) {
+        std::memcpy(firstSub.data(), sub, firstSub.size());
+        if (firstSub[1] > 0) firstSub[1] += FirstLetterCost;
+        sub = firstSub.data();
+    }
+    const __m128i far = _mm_set1_epi8(-1);
+    const __m128i letter = _mm_set1_epi8(static_cast<char>(c));
+    // As ScoreWhole; a letter is never 0, so at the root it is not Prev.
+    __m128i cell = _mm_min_epu8(
+        _mm_adds_epu8(fork.Shifted, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sub))),
+        c == fork.Prev ? fork.Doubled : fork.Added);
+    if (c != fork.Prev && (SwapFrom[c] & fork.SwapAfterPrev) != 0) {
+        const __m128i at = _mm_and_si128(fork.PrevAt, _mm_cmpeq_epi8(LetterBefore, letter));
+        cell = _mm_min_epu8(cell, _mm_or_si128(fork.SwappedBefore, _mm_andnot_si128(at, far)));
+    }
+    __m128i least = _mm_adds_epu8(cell, DropFrom);
+    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 1), _mm_srli_si128(far, 15)));
+    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 2), _mm_srli_si128(far, 14)));
+    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 4), _mm_srli_si128(far, 12)));
+    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 8), _mm_srli_si128(far, 8)));
+    const __m128i out = _mm_or_si128(_mm_subs_epu8(least, DropFrom), Beyond);
+    // A swap of this letter with the next one reaches past this row; it
+    // can only where the letter is one of the word's after its first, so
+    // this needs no test of that.
+    const __m128i swapped =
+        _mm_or_si128(fork.SwappedNext, _mm_andnot_si128(_mm_cmpeq_epi8(LetterAt, letter), far));
+    const int rowBudget = fork.Depth + 1 < SureDepth ? std::min(Budget, SureBudget) : Budget;
+    if (Within(_mm_min_epu8(out, swapped), rowBudget) == 0) return false;
+    // As RestInReach, over whole rows: the entries' lengths and letters
+    // (those with all the word's classes lack none of its letters).
+    const bool lacking = (child.Below & WordClasses) != WordClasses;
+    const __m128i letters = lacking ? LeastWithoutWhole(child.Below) : _mm_setzero_si128();
+    const int d = static_cast<int>(fork.Depth) + 1;
+    auto rest = [&](int prefix) {
+        return RestCosts(child.Shortest - prefix, child.Longest - prefix, letters);
+    };
+    if (!AnyInReach(_mm_min_epu8(_mm_adds_epu8(out, rest(d)), _mm_adds_epu8(swapped, rest(d + 1)))))
+        return false;
+    KeepRow(fork.Depth, out);
     return true;
 }
 #endif
@@ -872,7 +970,8 @@ bool TSuggester::ScoreBanded(TWalk& walk, std::size_t depth, unsigned char c,
     return true;
 }
 
-bool TSuggester::EntryInReach(const TWalk& walk, int index) const {
+bool TSuggester::EntryInReach([[maybe_unused]] const TWalk& walk,
+                              [[maybe_unused]] int index) const {
 #if defined(__SSE2__)
     if (!walk.Narrow) return true;
     std::uint32_t classes = 0;
@@ -890,44 +989,13 @@ bool TSuggester::EntryInReach(const TWalk& walk, int index) const {
 #endif
 }
 
-inline bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth,
-                                    const TChild& child) const {
+bool TSuggester::RestInReach(const TWalk& walk, std::size_t depth, const TChild& child) const {
     // Each letter of the word's rest whose class the entries lack costs at
     // least its cheapest stand-in or its leaving out; and the rests of the
     // word and of an entry differ in length by letters left out (each at
     // least the cheapest of the word's rest; they may be those) or added
-    // (each at least a doubled letter, on top).
-#if defined(__SSE2__)
-    if (walk.Narrow) {
-        // The same over whole rows; entries with all the word's classes
-        // lack none of its letters.
-        const bool lacking = (child.Below & walk.WordClasses) != walk.WordClasses;
-        const int d = static_cast<int>(depth) + 1;
-        const __m128i letters = lacking ? walk.LeastWithoutWhole(child.Below) : _mm_setzero_si128();
-        auto rest = [&](int prefix) {
-            return walk.RestCosts(child.Shortest - prefix, child.Longest - prefix, letters);
-        };
-        // Without branches, which would be hard to foretell: a cell is in
-        // reach by the row or by a swap of this letter with the next one,
-        // which reaches past this row.
-        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(depth + 1)));
-        const __m128i parent = _mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(depth)));
-        const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-        const __m128i at =
-            _mm_cmpeq_epi8(walk.LetterAt, _mm_set1_epi8(static_cast<char>(FFold[child.Byte])));
-        const __m128i swapped =
-            _mm_or_si128(_mm_adds_epu8(_mm_or_si128(_mm_slli_si128(parent, 2), firstTwo),
-                                       _mm_set1_epi8(SwapCost)),
-                         _mm_andnot_si128(at, _mm_set1_epi8(-1)));
-        return walk.AnyInReach(
-            _mm_min_epu8(_mm_adds_epu8(row, rest(d)), _mm_adds_epu8(swapped, rest(d + 1))));
-    }
-#endif
-    return RestInReachBanded(walk, depth, child);
-}
-
-bool TSuggester::RestInReachBanded(const TWalk& walk, std::size_t depth,
-                                   const TChild& child) const {
+    // (each at least a doubled letter, on top). A narrow word's children
+    // take the same test in ScoreChild.
     const bool lacking = (child.Below & walk.WordClasses) != walk.WordClasses;
     const int d = static_cast<int>(depth) + 1;
     const int n = static_cast<int>(walk.Word.size());
@@ -1051,6 +1119,11 @@ void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint3
                             walk.Hi[depth] == static_cast<int>(n) &&
                             walk.Row(depth)[n] <= walk.Budget;
     if (fork != NoFork) {
+        // The children are fetched while the row's reach is taken.
+        const TChild* children = FForkChildren.data() + FForks[fork].First;
+        const std::size_t count = FForks[fork].Count;
+        for (std::size_t k = 0; k < std::min<std::size_t>(count, 16); k += 4)
+            __builtin_prefetch(children + k);
         // A fork from the cache is checked the first time a walk comes to
         // it, so that a start need not read the list for all of them.
         if (!FUnchecked.empty() && FUnchecked[fork]) {
@@ -1069,12 +1142,24 @@ void TSuggester::Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint3
         TByteSet inReach;
         InReach(walk, depth, inReach);
         // Each child is scored first; only those in reach are walked.
-        const TChild* children = FForkChildren.data() + FForks[fork].First;
-        const std::size_t count = FForks[fork].Count;
+#if defined(__SSE2__)
+        const auto* q = Bytes(walk.Word.c_str());
+        const TWalk::TForkRow row =
+            walk.Narrow ? walk.ForkRow(depth, depth > 0 ? FFold[walk.Path[depth - 1]] : 0)
+                        : TWalk::TForkRow{};
+#endif
         for (std::size_t k = 0; k < count; ++k) {
             const unsigned char byte = children[k].Byte;
-            if (!inReach.Has(FFold[byte]) || !Score(walk, depth, byte) ||
-                !RestInReach(walk, depth, children[k]))
+            const unsigned char c = FFold[byte];
+            if (!inReach.Has(c)) continue;
+#if defined(__SSE2__)
+            if (walk.Narrow) {
+                const std::uint8_t* sub =
+                    walk.SubRow(c, [&](std::size_t i) { return FSubCost[q[i]][c]; });
+                if (!walk.ScoreChild(row, c, sub, children[k])) continue;
+            } else
+#endif
+                if (!Score(walk, depth, byte) || !RestInReach(walk, depth, children[k]))
                 continue;
             const int end = k + 1 < count ? static_cast<int>(children[k + 1].Start) : hi;
             walk.Path[depth] = byte;

@@ -148,10 +148,8 @@ private:
     // from the first row.
     bool EntryInReach(const TWalk& walk, int index) const;
     // Whether entries of the child's lengths and letters can still end in
-    // reach, its row scored.
+    // reach, its row scored, for a word too long to score its rows whole.
     bool RestInReach(const TWalk& walk, std::size_t depth, const TChild& child) const;
-    // The same for a word too long to score its rows whole.
-    bool RestInReachBanded(const TWalk& walk, std::size_t depth, const TChild& child) const;
     // Walks the entries [lo, hi) below the prefix of length depth, none of
     // them shorter than shortest.
     void Walk(TWalk& walk, int lo, int hi, std::size_t depth, std::uint32_t fork,
