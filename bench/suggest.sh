@@ -18,8 +18,10 @@
 # English first half only. All three answer through `-a`; top-1 and top-5 count the correction (case as listed)
 # among the first one and five suggestions. CPU ms per word is (CPU time with
 # the words - CPU time with none) / words, so start-up and loading drop out.
-# The CPU times of Lexora and aspell come from the words sent REPEAT times
-# over (default 5).
+# Lexora and aspell are timed in turn RUNS times (default 3) on the words
+# sent REPEAT times over (default 5), each pinned to one CPU, the same for
+# both: a shared machine's CPUs are not always equally fast. The table gives
+# the median; the ratios of each run follow it.
 # hunspell takes about half a second a word on Bulgarian and more on Polish:
 # HUNSPELL_LISTS="English" leaves it out of the other two (default: all).
 set -euo pipefail
@@ -98,9 +100,25 @@ cpu() {
 
 : >"$work/empty"
 repeat=${REPEAT:-5}
+runs=${RUNS:-3}
 for lang in English Bulgarian Polish; do
   for ((i = 0; i < repeat; i++)); do cat "$work/$lang.input"; done >"$work/$lang.repeated"
 done
+pin=()
+if command -v taskset >/dev/null; then
+  pin=(taskset -c "$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')")
+fi
+# CPU ms a word of a command on the words of a file.
+ms_per_word() {
+  local input=$1
+  shift
+  local base total
+  base=$(cpu "$work/empty" "${pin[@]}" "$@")
+  total=$(cpu "$input" "${pin[@]}" "$@")
+  awk -v b="$base" -v t="$total" -v w="$(wc -l <"$input")" 'BEGIN { printf "%.4f", (t - b) * 1000 / w }'
+}
+median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratios=""
 echo "| list | pairs | program | top-1 | top-5 | top-1, halves | top-5, halves | CPU ms per word |"
 echo "|---|---:|---|---:|---:|---:|---:|---:|"
 for lang in English Bulgarian Polish; do
@@ -111,25 +129,39 @@ for lang in English Bulgarian Polish; do
   programs=("Lexora|$stage/lexora-check -d $lang -a" "aspell|$aspell")
   [[ " ${HUNSPELL_LISTS:-English Bulgarian Polish} " = *" $lang "* ]] &&
     programs+=("hunspell|hunspell -a -i utf-8 -d $work/$lang")
+  declare -A times=()
+  # Untimed first: it makes Lexora's caches, which the timed runs map; its
+  # answers are scored. hunspell, whose runs take minutes, is timed once on
+  # the words sent once.
   for entry in "${programs[@]}"; do
     name=${entry%%|*}
     read -r -a command <<<"${entry#*|}"
-    # Untimed first: it makes Lexora's caches, which the timed runs map.
-    cpu "$work/empty" "${command[@]}" >/dev/null
-    base=$(cpu "$work/empty" "${command[@]}")
-    total=$(cpu "$work/$lang.input" "${command[@]}")
-    cp "$work/out" "$work/$lang.$name.out"
-    # The clock counts in hundredths of a second, a twentieth of Lexora's
-    # English run: the words are timed again REPEAT times over (not for
-    # hunspell, whose runs take minutes).
-    if [ "$repeat" -gt 1 ] && [ "$name" != hunspell ]; then
-      total=$(awk -v b="$base" -v t="$(cpu "$work/$lang.repeated" "${command[@]}")" \
-        -v n="$repeat" 'BEGIN { print b + (t - b) / n }')
+    if [ "$name" = hunspell ]; then
+      times[$name]=$(ms_per_word "$work/$lang.input" "${command[@]}")
+    else
+      cpu "$work/$lang.input" "${command[@]}" >/dev/null
     fi
-    python3 "$root/bench/suggest_pairs.py" score "$work/$lang.pairs" "$work/$lang.$name.out" \
-      "$lang" "$pairs" "$name" "$base" "$total"
+    cp "$work/out" "$work/$lang.$name.out"
   done
+  for ((r = 0; r < runs; r++)); do
+    for entry in "${programs[@]:0:2}"; do
+      read -r -a command <<<"${entry#*|}"
+      times[${entry%%|*}]+=" $(ms_per_word "$work/$lang.repeated" "${command[@]}")"
+    done
+  done
+  for entry in "${programs[@]}"; do
+    name=${entry%%|*}
+    python3 "$root/bench/suggest_pairs.py" score "$work/$lang.pairs" "$work/$lang.$name.out" \
+      "$lang" "$pairs" "$name" "$(median <<<"${times[$name]}")"
+  done
+  ratios+="$lang: $(paste -d' ' <(tr ' ' '\n' <<<"${times[aspell]}" | sed '/^$/d') \
+    <(tr ' ' '\n' <<<"${times[Lexora]}" | sed '/^$/d') |
+    awk '{ printf "%s%.2f", (NR > 1 ? ", " : ""), $1 / $2 }')"$'\n'
+  unset times
 done
+echo
+echo "aspell's CPU time a word over Lexora's, run by run:"
+printf '%s' "$ratios"
 
 # What the suggester adds to memory for each shipped language, and its first
 # suggestions before and after its pass over the list.

@@ -60,7 +60,7 @@ def keep(candidates, unknown, missing):
             print(f"{wrong}\t{right}")
 
 
-def score(pairs, output, lang, count, name, base, total):
+def score(pairs, output, lang, count, name, ms):
     pairs = [l.rstrip("\n").split("\t") for l in open(pairs, encoding="utf-8")]
     answers = []
     for line in open(output, encoding="utf-8", errors="replace"):
@@ -76,9 +76,8 @@ def score(pairs, output, lang, count, name, base, total):
             top5[k] += right in got[:5]
             n[k] += 1
     share = lambda hits, k: f"{hits[k] / max(n[k], 1):.1%}"
-    ms = (float(total) - float(base)) * 1000 / max(n[0], 1)
     print(f"| {lang} | {count} | {name} | {share(top1, 0)} | {share(top5, 0)} | "
-          f"{share(top1, 1)} / {share(top1, 2)} | {share(top5, 1)} / {share(top5, 2)} | {ms:.3f} |")
+          f"{share(top1, 1)} / {share(top1, 2)} | {share(top5, 1)} / {share(top5, 2)} | {float(ms):.3f} |")
 
 
 if __name__ == "__main__":
@@ -90,4 +89,4 @@ if __name__ == "__main__":
     elif what == "keep":
         keep(*sys.argv[2:5])
     else:
-        score(*sys.argv[2:9])
+        score(*sys.argv[2:8])

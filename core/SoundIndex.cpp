@@ -79,10 +79,7 @@ std::uint64_t TSoundIndex::HashOf(const char* word) const {
 bool TSoundIndex::SizeFor(int count) {
     FCount = count;
     FBucketBits = std::max(1, BitWidth(count / 32));
-    // Eight bits an entry or more: with one or two, two in three of the
-    // codes near an English word that seemed to occur had their buckets
-    // read in vain.
-    FSeenBits = std::max(6, BitWidth(count) + 3);
+    FSeenBits = std::max(6, BitWidth(count));
     // Room for an eighth more words before the tags must narrow.
     FIndexBits = BitWidth(count + count / 8 + 64);
     FClasses.assign(1, 'a');

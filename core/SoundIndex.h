@@ -19,10 +19,9 @@
 // holds each entry's number once, in three bytes, grouped in buckets of 16
 // to 32 by a hash of its code, in list order within a bucket; the bits the
 // number leaves free hold a tag of that hash, so that a look-up seldom
-// reads a word. Eight to sixteen bits an entry tell which hashes occur at
-// all, so that looking up the many codes near a word seldom touches a
-// bucket that holds none of them. In all about four and a half to five and
-// a half bytes an entry. A list grown by an eighth
+// reads a word. A bit or two an entry tell which hashes occur at all, so
+// that looking up the many codes near a word seldom touches a bucket. In
+// all about three and a half bytes an entry. A list grown by an eighth
 // since the index was built has it built again; one of more than about
 // fourteen million words gets an index that finds nothing.
 //

@@ -215,6 +215,9 @@ struct TSuggester::TWalk {
         int Cost = Unreachable;
     };
     std::vector<std::array<TNearClasses, 3>> NearAt;
+    // For each letter and each cost under an edit, the bytes that cost at
+    // most that to write for it, as one set.
+    std::vector<std::array<std::array<std::uint64_t, 4>, EditCost>> NearUpTo;
     // Into cells 0 to n, the least cost of Word's letters from each cell on
     // becoming a rest made of letters of the classes given: one whose class
     // is not there is left out or written as another.
@@ -407,7 +410,6 @@ TSuggester::TSuggester(TLangWordList& list) : FList(list), FSounds(list, FBase, 
         FBase[b] = base[b];
         FSound[b] = SoundClass(base[b]);
     }
-    static_assert(NearCostCount == EditCost);
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
             int cost = EditCost;
@@ -432,10 +434,6 @@ TSuggester::TSuggester(TLangWordList& list) : FList(list), FSounds(list, FBase, 
         }
         std::stable_sort(FNear[a].begin(), FNear[a].end(),
                          [](const TNear& x, const TNear& y) { return x.Cost < y.Cost; });
-        for (const TNear& near : FNear[a]) {
-            for (int left = near.Cost; left < NearCostCount; ++left)
-                FNearUpTo[a][left][near.Byte >> 6] |= std::uint64_t{1} << (near.Byte & 63);
-        }
     }
     // Bases met first from the top of the code page get classes of their
     // own; the rest share the last one with the other bytes.
@@ -491,7 +489,15 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
         walk.LeastDrop[i] = std::min(walk.LeastDrop[i + 1], walk.DropCost[i]);
     walk.ClassAt.resize(n);
     walk.NearAt.resize(n);
+    walk.NearUpTo.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
+        std::array<std::uint64_t, 4> bytes{};
+        auto near = FNear[q[i]].begin();
+        for (int left = 0; left < EditCost; ++left) {
+            for (; near != FNear[q[i]].end() && near->Cost <= left; ++near)
+                bytes[near->Byte >> 6] |= std::uint64_t{1} << (near->Byte & 63);
+            walk.NearUpTo[i][left] = bytes;
+        }
         walk.ClassAt[i] = FClass[q[i]];
         walk.WordClasses |= FClass[q[i]];
         // More costs than tiers: the last tier takes the dearer letters at
@@ -598,7 +604,8 @@ std::vector<std::string> TSuggester::Suggest(const std::string& word, std::size_
         const int caseMismatch = lowerWord && folded != c.Text ? 1 : 0;
         const int lengthDiff =
             std::abs(static_cast<int>(c.Text.size()) - static_cast<int>(word.size()));
-        const int sound = SoundCodeCost * Distance(wordCode, SoundCode(folded));
+        if (c.Sound < 0) c.Sound = Distance(wordCode, SoundCode(c.Text));
+        const int sound = SoundCodeCost * c.Sound;
         ranked.push_back({c.Cost + sound, caseMismatch, CommonPairs(walk.Word, folded), lengthDiff,
                           c.Index, &c});
     }
@@ -1057,7 +1064,7 @@ void TSuggester::InReach(const TWalk& walk, std::size_t depth, TByteSet& out) co
             out.All = true;
             return;
         }
-        out.AddAll(FNearUpTo[q[i - 1]][left]);
+        out.AddAll(walk.NearUpTo[i - 1][left]);
     }
     for (int i = std::max(2, lo + 2); i <= std::min(n, hi + 2); ++i) {
         if (row[i - 2] + SwapCost <= budget) out.Add(q[i - 1]);
@@ -1390,9 +1397,10 @@ void TSuggester::AddSoundAlikes(TWalk& walk, std::size_t max) const {
     const std::size_t enough = max + 2;
     if (walk.Found.size() >= enough) {
         std::vector<int> costs;
-        for (const TCandidate& c : walk.Found) {
-            const std::string folded = Folded(c.Text.empty() ? FList.EntryText(c.Index) : c.Text);
-            costs.push_back(c.Cost + SoundCodeCost * Distance(code, SoundCode(folded)));
+        for (TCandidate& c : walk.Found) {
+            if (c.Text.empty()) c.Text = FList.EntryText(c.Index);
+            c.Sound = Distance(code, SoundCode(c.Text));
+            costs.push_back(c.Cost + SoundCodeCost * c.Sound);
         }
         std::nth_element(costs.begin(), costs.begin() + (enough - 1), costs.end());
         budget = std::min(budget, costs[enough - 1]);

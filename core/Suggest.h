@@ -73,10 +73,13 @@ public:
     void ListReloaded() override;
 
 private:
+    // A word found: its cost, its entry (-1 for a split), its text once
+    // read, and the edits between its sound code and the word's once taken.
     struct TCandidate {
         int Cost;
         int Index;
         std::string Text;
+        int Sound = -1;
     };
     // A child of a large trie node: the index of its first entry, its own
     // node when that is large too, the classes (FClass) of the letters its
@@ -162,7 +165,7 @@ private:
     // Entries that sound like the word, scored as the walk scores, further out.
     void AddSoundAlikes(TWalk& walk, std::size_t max) const;
     std::string Folded(std::string text) const;
-    // A key of how a folded word sounds: one class a consonant sound, vowels
+    // A key of how a word sounds (in either case): one class a consonant sound, vowels
     // left out but the first.
     std::string SoundCode(const std::string& folded) const;
 
@@ -181,10 +184,6 @@ private:
         std::uint8_t Cost;
     };
     std::array<std::vector<TNear>, 256> FNear;
-    // For each folded byte and each cost under an edit, the bytes that cost
-    // at most that to write for it: FNear's bytes up to a cost, as one set.
-    static constexpr int NearCostCount = 10;
-    std::array<std::array<std::array<std::uint64_t, 4>, NearCostCount>, 256> FNearUpTo{};
     // Each byte's class, one bit: the letters of one base letter share one,
     // and all but the first 31 bases (from the top of the code page, where
     // a language's own letters lie) share the last, with the other bytes.
