@@ -1046,6 +1046,12 @@ void TSuggester::InReach(const TWalk& walk, std::size_t depth, TByteSet& out) co
     const int lo = walk.Lo[depth];
     const int hi = walk.Hi[depth];
     const int budget = depth + 1 < SureDepth ? std::min(walk.Budget, walk.SureBudget) : walk.Budget;
+#if defined(__SSE2__)
+    if (walk.Narrow) {
+        InReachWhole(walk, depth, budget, out);
+        return;
+    }
+#endif
     int least = Unreachable;
     for (int i = lo; i <= hi; ++i)
         least = std::min<int>(least, row[i]);
@@ -1075,6 +1081,56 @@ void TSuggester::InReach(const TWalk& walk, std::size_t depth, TByteSet& out) co
         if (q[i - 1] == prev && before[i - 2] + SwapCost <= budget) out.Add(q[i - 2]);
     }
 }
+
+#if defined(__SSE2__)
+void TSuggester::InReachWhole(const TWalk& walk, std::size_t depth, int budget,
+                              TByteSet& out) const {
+    // A narrow word's rows are right in every cell, and the cells out of
+    // the range in reach were out of reach of a budget at least this one:
+    // the cells within the budget are those of the range that are, taken
+    // at once.
+    const int n = static_cast<int>(walk.Word.size());
+    const auto* q = Bytes(walk.Word.c_str());
+    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(depth)));
+    const int letters = (1 << n) - 1;
+    // Any letter added: every child; the least cell is one in reach.
+    if (walk.Lo[depth] <= walk.Hi[depth]) {
+        __m128i least = _mm_min_epu8(row, _mm_srli_si128(row, 8));
+        least = _mm_min_epu8(least, _mm_srli_si128(least, 4));
+        least = _mm_min_epu8(least, _mm_srli_si128(least, 2));
+        least = _mm_min_epu8(least, _mm_srli_si128(least, 1));
+        const int cost = _mm_cvtsi128_si32(least) & 0xFF;
+        if (cost + LeftOutCost <= budget) {
+            out.All = true;
+            return;
+        }
+        if (cost + DoubledCost <= budget) out.Add(FFold[walk.Path[depth - 1]]);
+    }
+    // A letter written for the word's letter after a cell, or swapped with
+    // the one after that.
+    for (int cells = TWalk::Within(row, budget) & letters; cells != 0; cells &= cells - 1) {
+        const int j = std::countr_zero(static_cast<unsigned>(cells));
+        const int left = budget - walk.Row(depth)[j];
+        if (left >= EditCost) {
+            out.All = true;
+            return;
+        }
+        out.AddAll(walk.NearUpTo[j][left]);
+    }
+    for (int cells = TWalk::Within(row, budget - SwapCost) & (letters >> 1); cells != 0;
+         cells &= cells - 1)
+        out.Add(q[std::countr_zero(static_cast<unsigned>(cells)) + 1]);
+    // The prefix's last letter swapped with the word's letter before it.
+    const unsigned char prev = FFold[walk.Path[depth - 1]];
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(walk.Row(depth - 1)));
+    const int prevAt =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(walk.LetterAt, _mm_set1_epi8(static_cast<char>(prev)))) >>
+        2;
+    for (int cells = TWalk::Within(before, budget - SwapCost) & (letters >> 1) & prevAt; cells != 0;
+         cells &= cells - 1)
+        out.Add(q[std::countr_zero(static_cast<unsigned>(cells))]);
+}
+#endif
 
 void TSuggester::WalkEntries(TWalk& walk, int lo, int hi, std::size_t depth) const {
     const std::size_t n = walk.Word.size();

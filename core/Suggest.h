@@ -142,6 +142,8 @@ private:
     // The folded bytes that can extend the prefix and stay in reach: a
     // cheap test that spares scoring the other children of a node.
     void InReach(const TWalk& walk, std::size_t depth, TByteSet& out) const;
+    // The same for a narrow word, given the row's budget.
+    void InReachWhole(const TWalk& walk, std::size_t depth, int budget, TByteSet& out) const;
     // Computes the row of the prefix extended by byte; whether it is in reach.
     bool Score(TWalk& walk, std::size_t depth, unsigned char byte) const;
     // The same for a word too long to score its rows whole, given the
