@@ -95,6 +95,8 @@ private:
         unsigned char Byte;
         std::uint8_t Shortest;
         std::uint8_t Longest;
+        // Written as 0, so that a cache holds no stray byte.
+        std::uint8_t Spare = 0;
     };
     // A trie node with many entries below it: its children, in collation
     // order, are FForkChildren[First, First + Count). A child ends where the
