@@ -337,6 +337,22 @@ struct TSuggester::TWalk {
     // would be true.
     bool ScoreChild(const TForkRow& fork, unsigned char c, const std::uint8_t* sub,
                     const TChild& child);
+    // A row from its cells before letters of the word are left out: the
+    // cost of a cell reached that way is a running minimum of each cell
+    // plus the cost of the word's letters after it, less that cost. Sums
+    // stop at Unreachable; the cells beyond the word are out of reach.
+    __m128i LeaveOut(__m128i cell) const {
+        const __m128i far = _mm_set1_epi8(-1);
+        __m128i least = _mm_adds_epu8(cell, DropFrom);
+        least =
+            _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 1), _mm_srli_si128(far, 15)));
+        least =
+            _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 2), _mm_srli_si128(far, 14)));
+        least =
+            _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 4), _mm_srli_si128(far, 12)));
+        least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 8), _mm_srli_si128(far, 8)));
+        return _mm_or_si128(_mm_subs_epu8(least, DropFrom), Beyond);
+    }
     // The cells at most limit, one bit each.
     static int Within(__m128i cells, int limit) {
         if (limit < 0) return 0;
@@ -757,9 +773,7 @@ inline bool TSuggester::TWalk::ScoreWhole(std::size_t depth, unsigned char c, un
     const bool swapAhead = SwapAfter[c] != 0;
     const std::uint8_t* row = Row(depth);
     // Cell i is the least of row[i - 1] + sub[i], row[i] + insert, a swap
-    // from two rows up, and next[i - 1] + drop[i - 1]; the last is a
-    // running minimum of each cell plus the cost of leaving out the
-    // letters after it, less that cost. Sums stop at Unreachable.
+    // from two rows up, and next[i - 1] + drop[i - 1] (LeaveOut).
     const __m128i far = _mm_set1_epi8(-1);
     const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m128i swapCost = _mm_set1_epi8(SwapCost);
@@ -777,12 +791,7 @@ inline bool TSuggester::TWalk::ScoreWhole(std::size_t depth, unsigned char c, un
             _mm_adds_epu8(_mm_or_si128(_mm_slli_si128(before, 2), firstTwo), swapCost);
         cell = _mm_min_epu8(cell, _mm_or_si128(swapped, _mm_andnot_si128(at, far)));
     }
-    __m128i least = _mm_adds_epu8(cell, DropFrom);
-    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 1), _mm_srli_si128(far, 15)));
-    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 2), _mm_srli_si128(far, 14)));
-    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 4), _mm_srli_si128(far, 12)));
-    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 8), _mm_srli_si128(far, 8)));
-    const __m128i out = _mm_or_si128(_mm_subs_epu8(least, DropFrom), Beyond);
+    const __m128i out = LeaveOut(cell);
     bool inReach = Within(out, rowBudget) != 0;
     if (!inReach && swapAhead) {
         const __m128i swapped =
@@ -837,12 +846,7 @@ inline bool TSuggester::TWalk::ScoreChild(const TForkRow& fork, unsigned char c,
         const __m128i at = _mm_and_si128(fork.PrevAt, _mm_cmpeq_epi8(LetterBefore, letter));
         cell = _mm_min_epu8(cell, _mm_or_si128(fork.SwappedBefore, _mm_andnot_si128(at, far)));
     }
-    __m128i least = _mm_adds_epu8(cell, DropFrom);
-    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 1), _mm_srli_si128(far, 15)));
-    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 2), _mm_srli_si128(far, 14)));
-    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 4), _mm_srli_si128(far, 12)));
-    least = _mm_min_epu8(least, _mm_or_si128(_mm_slli_si128(least, 8), _mm_srli_si128(far, 8)));
-    const __m128i out = _mm_or_si128(_mm_subs_epu8(least, DropFrom), Beyond);
+    const __m128i out = LeaveOut(cell);
     // A swap of this letter with the next one reaches past this row; it
     // can only where the letter is one of the word's after its first, so
     // this needs no test of that.
