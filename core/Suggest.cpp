@@ -312,9 +312,10 @@ struct TSuggester::TWalk {
     // row of costs.
     bool ScoreWhole(std::size_t depth, unsigned char c, unsigned char prev,
                     const std::uint8_t* sub);
-    // What the rows of a large node's children share, for a narrow word:
-    // the node's depth, the byte before, and the parts of its row (and of
-    // the one before) that every child's row is made of.
+    // What the rows after a prefix share, for a narrow word: its length,
+    // its last byte, and the parts of its row (and of the one before) that
+    // every next row is made of; taken once for all of a large node's
+    // children.
     struct TForkRow {
         std::size_t Depth;
         unsigned char Prev;
@@ -332,6 +333,11 @@ struct TSuggester::TWalk {
         __m128i SwappedNext;
     };
     TForkRow ForkRow(std::size_t depth, unsigned char prev) const;
+    // The row of the child of folded byte c, given its row of costs, and
+    // the cells a swap of c with the next letter reaches; whether either
+    // is within the row's budget.
+    bool RowInReach(const TForkRow& fork, unsigned char c, const std::uint8_t* sub, __m128i& out,
+                    __m128i& swapped) const;
     // Scores the child of folded byte c, given its row of costs, as Score
     // and RestInReach together would, and keeps its row only when both
     // would be true.
@@ -759,47 +765,9 @@ inline __m128i TSuggester::TWalk::LeastWithoutWhole(std::uint32_t classes) const
 
 inline bool TSuggester::TWalk::ScoreWhole(std::size_t depth, unsigned char c, unsigned char prev,
                                           const std::uint8_t* sub) {
-    // The first letter written wrong costs more.
-    std::array<std::uint8_t, 16> firstSub;
-    if (depth == 0) {
-        std::memcpy(firstSub.data(), sub, firstSub.size());
-        if (firstSub[1] > 0) firstSub[1] += FirstLetterCost;
-        sub = firstSub.data();
-    }
-    const int insert =
-        (depth > 0 && c == prev ? DoubledCost : LeftOutCost) + (depth == 0 ? FirstLetterCost : 0);
-    const bool swaps = depth > 0 && c != prev && (SwapFrom[c] & SwapAfter[prev]) != 0;
-    const int rowBudget = depth + 1 < SureDepth ? std::min(Budget, SureBudget) : Budget;
-    const bool swapAhead = SwapAfter[c] != 0;
-    const std::uint8_t* row = Row(depth);
-    // Cell i is the least of row[i - 1] + sub[i], row[i] + insert, a swap
-    // from two rows up, and next[i - 1] + drop[i - 1] (LeaveOut).
-    const __m128i far = _mm_set1_epi8(-1);
-    const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i swapCost = _mm_set1_epi8(SwapCost);
-    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-    const __m128i diagonal =
-        _mm_adds_epu8(_mm_slli_si128(r, 1), _mm_loadu_si128(reinterpret_cast<const __m128i*>(sub)));
-    __m128i cell =
-        _mm_min_epu8(diagonal, _mm_adds_epu8(r, _mm_set1_epi8(static_cast<char>(insert))));
-    if (swaps) {
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row(depth - 1)));
-        const __m128i at =
-            _mm_and_si128(_mm_cmpeq_epi8(LetterAt, _mm_set1_epi8(static_cast<char>(prev))),
-                          _mm_cmpeq_epi8(LetterBefore, _mm_set1_epi8(static_cast<char>(c))));
-        const __m128i swapped =
-            _mm_adds_epu8(_mm_or_si128(_mm_slli_si128(before, 2), firstTwo), swapCost);
-        cell = _mm_min_epu8(cell, _mm_or_si128(swapped, _mm_andnot_si128(at, far)));
-    }
-    const __m128i out = LeaveOut(cell);
-    bool inReach = Within(out, rowBudget) != 0;
-    if (!inReach && swapAhead) {
-        const __m128i swapped =
-            _mm_adds_epu8(_mm_or_si128(_mm_slli_si128(r, 2), firstTwo), swapCost);
-        const __m128i at = _mm_cmpeq_epi8(LetterAt, _mm_set1_epi8(static_cast<char>(c)));
-        inReach = Within(_mm_or_si128(swapped, _mm_andnot_si128(at, far)), rowBudget) != 0;
-    }
-    if (!inReach) return false;
+    __m128i out;
+    __m128i swapped;
+    if (!RowInReach(ForkRow(depth, prev), c, sub, out, swapped)) return false;
     KeepRow(depth, out);
     return true;
 }
@@ -828,8 +796,10 @@ TSuggester::TWalk::TForkRow TSuggester::TWalk::ForkRow(std::size_t depth,
     return fork;
 }
 
-inline bool TSuggester::TWalk::ScoreChild(const TForkRow& fork, unsigned char c,
-                                          const std::uint8_t* sub, const TChild& child) {
+inline bool TSuggester::TWalk::RowInReach(const TForkRow& fork, unsigned char c,
+                                          const std::uint8_t* sub, __m128i& out,
+                                          __m128i& swapped) const {
+    // The first letter written wrong costs more.
     std::array<std::uint8_t, 16> firstSub;
     if (fork.Depth == 0) {
         std::memcpy(firstSub.data(), sub, firstSub.size());
@@ -838,7 +808,9 @@ inline bool TSuggester::TWalk::ScoreChild(const TForkRow& fork, unsigned char c,
     }
     const __m128i far = _mm_set1_epi8(-1);
     const __m128i letter = _mm_set1_epi8(static_cast<char>(c));
-    // As ScoreWhole; a letter is never 0, so at the root it is not Prev.
+    // Cell i is the least of row[i - 1] + sub[i], row[i] plus a letter
+    // added, a swap from two rows up, and next[i - 1] + drop[i - 1]
+    // (LeaveOut). A letter is never 0, so at the root it is not Prev.
     __m128i cell = _mm_min_epu8(
         _mm_adds_epu8(fork.Shifted, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sub))),
         c == fork.Prev ? fork.Doubled : fork.Added);
@@ -846,14 +818,21 @@ inline bool TSuggester::TWalk::ScoreChild(const TForkRow& fork, unsigned char c,
         const __m128i at = _mm_and_si128(fork.PrevAt, _mm_cmpeq_epi8(LetterBefore, letter));
         cell = _mm_min_epu8(cell, _mm_or_si128(fork.SwappedBefore, _mm_andnot_si128(at, far)));
     }
-    const __m128i out = LeaveOut(cell);
+    out = LeaveOut(cell);
     // A swap of this letter with the next one reaches past this row; it
     // can only where the letter is one of the word's after its first, so
     // this needs no test of that.
-    const __m128i swapped =
+    swapped =
         _mm_or_si128(fork.SwappedNext, _mm_andnot_si128(_mm_cmpeq_epi8(LetterAt, letter), far));
     const int rowBudget = fork.Depth + 1 < SureDepth ? std::min(Budget, SureBudget) : Budget;
-    if (Within(_mm_min_epu8(out, swapped), rowBudget) == 0) return false;
+    return Within(_mm_min_epu8(out, swapped), rowBudget) != 0;
+}
+
+inline bool TSuggester::TWalk::ScoreChild(const TForkRow& fork, unsigned char c,
+                                          const std::uint8_t* sub, const TChild& child) {
+    __m128i out;
+    __m128i swapped;
+    if (!RowInReach(fork, c, sub, out, swapped)) return false;
     // As RestInReach, over whole rows: the entries' lengths and letters
     // (those with all the word's classes lack none of its letters).
     const bool lacking = (child.Below & WordClasses) != WordClasses;
