@@ -678,8 +678,8 @@ std::string TSuggester::Folded(std::string text) const {
     return text;
 }
 
-std::string TSuggester::SoundCode(const std::string& folded) const {
-    return FSounds.Code(folded.c_str());
+std::string TSuggester::SoundCode(const std::string& word) const {
+    return FSounds.Code(word.c_str());
 }
 
 template <class TPred> int TSuggester::FirstWhere(int lo, int hi, TPred pred) const {

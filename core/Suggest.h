@@ -169,9 +169,9 @@ private:
     // Entries that sound like the word, scored as the walk scores, further out.
     void AddSoundAlikes(TWalk& walk, std::size_t max) const;
     std::string Folded(std::string text) const;
-    // A key of how a word sounds (in either case): one class a consonant sound, vowels
-    // left out but the first.
-    std::string SoundCode(const std::string& folded) const;
+    // A key of how a word sounds, in either case: one class a consonant
+    // sound, vowels left out but the first.
+    std::string SoundCode(const std::string& word) const;
 
     TLangWordList& FList;
     // Lower-case form of each byte, and the cost of writing b where a is
