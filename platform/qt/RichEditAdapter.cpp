@@ -525,9 +525,16 @@ void TRichEdit::SelectAll() {
     selectAll();
 }
 
-bool TRichEdit::FragmentOf(const QMimeData* source, QTextDocumentFragment& fragment,
-                           QString& plainText) {
-    FParsed.reset();
+// A fragment, or plain text, or long HTML parsed aside into a document of
+// its own (Aside: that parse reported its progress).
+struct TRichEdit::TPasted {
+    QTextDocumentFragment Fragment;
+    QString PlainText;
+    std::unique_ptr<QTextDocument> Parsed;
+    bool Aside = false;
+};
+
+bool TRichEdit::FragmentOf(const QMimeData* source, TPasted& pasted) {
     if (!source) return false;
     // Parsing HTML costs a quarter to half a second per megabyte: beyond a
     // few, the plain text that comes with it is pasted instead.
@@ -535,22 +542,22 @@ bool TRichEdit::FragmentOf(const QMimeData* source, QTextDocumentFragment& fragm
     if (acceptRichText() && source->hasHtml()) {
         QString html = source->html();
         if (html.size() <= HugeHtml || !source->hasText() || source->text().isEmpty()) {
-            if (!ParseHtml(html, fragment)) return false;
-            if (!fragment.isEmpty() || FParsed) return true;
+            if (!ParseHtml(html, pasted)) return false;
+            if (!pasted.Fragment.isEmpty() || pasted.Parsed) return true;
         }
     }
-    if (source->hasText()) plainText = source->text();
-    return !plainText.isEmpty();
+    if (source->hasText()) pasted.PlainText = source->text();
+    return !pasted.PlainText.isEmpty();
 }
 
-bool TRichEdit::ParseHtml(const QString& html, QTextDocumentFragment& fragment) {
+bool TRichEdit::ParseHtml(const QString& html, TPasted& pasted) {
     // Inside a drop's edit the window must not repaint: parsed at once.
     // Shorter HTML takes under half a second, and the copies a parse aside
     // costs would only add to it.
     constexpr qsizetype LongHtml = 1024 * 1024;
     if (html.size() < LongHtml || !Progress || FDropping) {
         TRefusingDocument refusing;
-        fragment = QTextDocumentFragment::fromHtml(html, &refusing);
+        pasted.Fragment = QTextDocumentFragment::fromHtml(html, &refusing);
         return true;
     }
     // The parser builds a document of its own and asks nothing of the
@@ -583,8 +590,8 @@ bool TRichEdit::ParseHtml(const QString& html, QTextDocumentFragment& fragment) 
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     parser.join();
-    FParsedAside = true;
-    if (go && !parsedDocument->isEmpty()) FParsed = std::move(parsedDocument);
+    pasted.Aside = true;
+    if (go && !parsedDocument->isEmpty()) pasted.Parsed = std::move(parsedDocument);
     return go;
 }
 
@@ -594,29 +601,28 @@ void TRichEdit::PasteFromClipboard() {
     };
     // Reading a long text from another program takes a while, too.
     if (!report(0, 1)) return;
-    QTextDocumentFragment fragment;
-    QString plainText;
-    if (!FragmentOf(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), fragment,
-                    plainText)) {
+    TPasted pasted;
+    if (!FragmentOf(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), pasted)) {
         report(1, 1);
         return;
     }
+    QTextDocumentFragment& fragment = pasted.Fragment;
+    const QString& plainText = pasted.PlainText;
 
     QTextDocument* doc = document();
     QTextCursor selection = textCursor();
     int start = selection.selectionStart();
     bool whole = start == 0 && selection.selectionEnd() >= doc->characterCount() - 1;
-    if (FParsed) {
+    if (pasted.Parsed) {
         // HTML parsed aside becomes the text as it is, or is copied in.
         if (whole) {
-            TakeDocument(std::move(FParsed));
+            TakeDocument(std::move(pasted.Parsed));
             FSoftJoins = false;
             FLineEnd = u'\n';
             report(1, 1);
             return;
         }
-        fragment = QTextDocumentFragment(FParsed.get());
-        FParsed.reset();
+        fragment = QTextDocumentFragment(pasted.Parsed.get());
     }
     if (whole && fragment.isEmpty()) {
         if (ReplaceDocument(plainText, selection.charFormat())) {
@@ -721,18 +727,13 @@ void TRichEdit::TakeDocument(std::unique_ptr<QTextDocument> built) {
 }
 
 void TRichEdit::insertFromMimeData(const QMimeData* source) {
-    QTextDocumentFragment fragment;
-    QString plainText;
-    FParsedAside = false;
-    const bool pasteable = FragmentOf(source, fragment, plainText);
-    if (FParsed) {
-        fragment = QTextDocumentFragment(FParsed.get());
-        FParsed.reset();
-    }
+    TPasted pasted;
+    const bool pasteable = FragmentOf(source, pasted);
+    if (pasted.Parsed) pasted.Fragment = QTextDocumentFragment(pasted.Parsed.get());
     QTextCursor cursor = textCursor();
-    if (pasteable && PastePart(cursor, fragment, plainText)) setTextCursor(cursor);
+    if (pasteable && PastePart(cursor, pasted.Fragment, pasted.PlainText)) setTextCursor(cursor);
     // The parse's progress ends with the paste.
-    if (FParsedAside) Progress(1, 1);
+    if (pasted.Aside) Progress(1, 1);
 }
 
 qsizetype TRichEdit::PieceEnd(const QString& text, qsizetype done, qsizetype step) {

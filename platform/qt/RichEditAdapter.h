@@ -173,12 +173,15 @@ private:
     void KeepLineEnds(int start, int end, const QString& text, bool whole);
     // The selection as plain text, line ends as they were given.
     QString PlainTextOf(const QTextCursor& selection) const;
-    // The clipboard's content as a fragment; false when nothing is pasteable
-    // or Progress stopped the parse.
-    bool FragmentOf(const QMimeData* source, QTextDocumentFragment& fragment, QString& plainText);
-    // Parses pasted HTML into fragment, or a long one on a thread of its own,
-    // of which Progress hears, into FParsed. False when Progress stopped it.
-    bool ParseHtml(const QString& html, QTextDocumentFragment& fragment);
+    // What a paste puts in.
+    struct TPasted;
+    // The clipboard's content; false when nothing is pasteable or Progress
+    // stopped the parse.
+    bool FragmentOf(const QMimeData* source, TPasted& pasted);
+    // Parses pasted HTML into a fragment, or a long one on a thread of its
+    // own, of which Progress hears, into a document. False when Progress
+    // stopped it.
+    bool ParseHtml(const QString& html, TPasted& pasted);
     // What a document built aside takes from the editor's.
     struct TDefaults {
         QFont Font;
@@ -204,12 +207,8 @@ private:
     // The document may hold soft joins; without any, none is looked for.
     bool FSoftJoins = false;
     bool FDropping = false;
-    // A parse of this paste reported its progress.
-    bool FParsedAside = false;
     // Where the edits since the last KeepStarts began.
     std::vector<int> FEditStarts;
-    // Long HTML as parsed aside, until pasted.
-    std::unique_ptr<QTextDocument> FParsed;
     // What the layout measures with, in place of the editor's viewport.
     class TScreenMetrics;
     std::unique_ptr<TScreenMetrics> FScreen;
