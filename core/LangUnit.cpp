@@ -244,6 +244,12 @@ void TLanguage::Load(const std::string& name) {
     const std::string dicName = ini.ReadString(Name, "DicFile", "");
     DicFile = dicName.empty() ? dicName : DataFileToRead(dicName);
     DicSaveFile = dicName.empty() ? dicName : DataFileToWrite(dicName);
+    // An installed shipped list is only read; the user's words go beside it.
+    if (InstalledLayout() && !dicName.empty() && DicSaveFile != ShippedDataDir() + dicName &&
+        FileExists(ShippedDataDir() + dicName)) {
+        DicFile = ShippedDataDir() + dicName;
+        PersonalFile = std::filesystem::path(DicSaveFile).replace_extension(".personal").string();
+    }
     CharSet = static_cast<std::uint8_t>(ini.ReadInteger(Name, "CharSet", 1) & 0xFF);
     UpLetters = ini.ReadString(Name, "UpLetters", UpLetters);
     LoLetters = ini.ReadString(Name, "LoLetters", LoLetters);
@@ -358,33 +364,37 @@ void TLanguage::SetCaseChooser(TCaseChooser chooser) {
 
 TLangWordList::TLangWordList(const TLanguage& lang, bool writeBack)
     : Lang(lang), FWriteBack(writeBack) {
-    // An installed copy makes the user's data folder for the dictionary and
-    // its journal; any other missing folder is an error, as in a portable copy.
-    if (FWriteBack && InstalledLayout() && Lang.DicSaveFile.starts_with(UserDataDir())) {
+    const std::string& save = SaveFile();
+    // An installed copy makes the user's data folder for the changes and
+    // their journal; any other missing folder is an error, as in a portable copy.
+    if (FWriteBack && InstalledLayout() && save.starts_with(UserDataDir())) {
         std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(Lang.DicSaveFile).parent_path(),
-                                            ec);
+        std::filesystem::create_directories(std::filesystem::path(save).parent_path(), ec);
     }
-    if (!Lang.DicSaveFile.empty())
-        FJournal = std::make_unique<TDictionaryJournal>(Lang.DicSaveFile, FWriteBack);
-    if (FWriteBack) RemoveStaleTemporaries(Lang.DicSaveFile);
-    if (!FJournal || !FJournal->HasChanges()) {
-        LoadFile(SourceFile());
-        return;
+    if (!save.empty()) FJournal = std::make_unique<TDictionaryJournal>(save, FWriteBack);
+    if (FWriteBack) RemoveStaleTemporaries(save);
+    if (Layered() && FWriteBack && FileExists(Lang.DicSaveFile)) MigrateFullCopy();
+    const std::string source = SourceFile();
+    LoadFile(source);
+    if (Layered() && source != Lang.DicFile) {
+        // A full copy that could not be turned into changes yet: its own
+        // journal's changes count too.
+        Replay(TDictionaryJournal(Lang.DicSaveFile, false).ReadUnlocked());
     }
+    if (Layered() && !LoadPersonal())
+        throw EFileError(FormatFileMessage("Cannot open file %s", Lang.PersonalFile));
+    if (!FJournal || !FJournal->HasChanges()) return;
     if (!FWriteBack) {
-        LoadFile(SourceFile());
         Replay(FJournal->ReadUnlocked());
         return;
     }
     // An earlier run ended without writing its changes: they reach the file now.
     TDictionaryJournal::TLock lock(*FJournal);
-    LoadFile(SourceFile());
     const std::vector<TJournalRecord> records = lock.Read();
     Replay(records);
     std::string error;
-    if (!records.empty() && ReplaceFileContents(Lang.DicSaveFile, Text(), error)) {
-        FLoaded = StampOf(Lang.DicSaveFile);
+    if (!records.empty() && ReplaceFileContents(save, Layered() ? PersonalText() : Text(), error)) {
+        (Layered() ? FPersonalLoaded : FLoaded) = StampOf(save);
         lock.Remove();
     }
 }
@@ -426,6 +436,121 @@ std::string TLangWordList::SourceFile() const {
                                                                             : Lang.DicFile;
 }
 
+bool TLangWordList::LoadPersonal() {
+    FPersonalLoaded = StampOf(Lang.PersonalFile);
+    if (!FPersonalLoaded.Exists) return true;
+    TText text;
+    TDictionarySource source;
+    bool steady = false;
+    if (!ReadDictionary(Lang.PersonalFile, text, source, steady)) return false;
+    const std::string_view all(text.data(), text.size());
+    const bool replaying = FReplaying;
+    FReplaying = true;
+    for (std::size_t at = 0; at < all.size();) {
+        std::size_t end = all.find('\n', at);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view line = all.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Comments and blank lines; a line without an op is an added word,
+        // as in a plain list of words.
+        if (line.empty() || line[0] == '#') continue;
+        char op = '+';
+        if (line[0] == '+' || line[0] == '-') {
+            op = line[0];
+            line.remove_prefix(1);
+        }
+        if (line.empty() || line.find('\0') != std::string_view::npos) continue;
+        const std::string word(line);
+        // The user's intent stays, whatever the shipped list holds now.
+        if (op == '+')
+            AddWord(word, true);
+        else
+            DeleteWord(word, true);
+    }
+    FReplaying = replaying;
+    return true;
+}
+
+std::string TLangWordList::PersonalText() const {
+    auto sorted = [this](auto& map) {
+        std::vector<const std::string*> words;
+        words.reserve(map.size());
+        for (const auto& entry : map)
+            words.push_back(&entry.first);
+        std::sort(words.begin(), words.end(), [this](const std::string* a, const std::string* b) {
+            return Lang.CompareWords(*a, *b) < 0;
+        });
+        return words;
+    };
+    std::string out =
+        "# Words added (+) to and deleted (-) from the shipped list of " + Lang.Name + "\n";
+    for (const std::string* word : sorted(FAdded))
+        out += "+" + *word + "\n";
+    for (const std::string* word : sorted(FDeleted)) {
+        for (int k = FDeleted.at(*word); k > 0; --k)
+            out += "-" + *word + "\n";
+    }
+    return out;
+}
+
+void TLangWordList::MigrateFullCopy() {
+    TDictionaryJournal copyJournal(Lang.DicSaveFile, true);
+    TDictionaryJournal::TLock copyLock(copyJournal);
+    TDictionaryJournal::TLock lock(*FJournal);
+    // Another copy of the program may have done it meanwhile.
+    if (!FileExists(Lang.DicSaveFile)) return;
+    // The copy as its last run left it, and the shipped list.
+    try {
+        LoadFile(Lang.DicSaveFile);
+    } catch (const EFileError&) {
+        // A copy that cannot be read stays, and is read (and refused) as before.
+        return;
+    }
+    Replay(copyLock.Read());
+    const TLanguage& lang = Lang;
+    std::vector<std::string> copy;
+    copy.reserve(static_cast<std::size_t>(GetCount()));
+    for (int k = 0; k < GetCount(); ++k)
+        copy.emplace_back(EntryText(k));
+    LoadFile(Lang.DicFile);
+    if (!LoadPersonal()) return;
+    // Both lists are sorted: one pass finds what the copy added and deleted.
+    const int n = static_cast<int>(FEntries.size());
+    std::vector<std::string> added;
+    std::vector<std::string> deleted;
+    std::size_t c = 0;
+    int k = 0;
+    while (c < copy.size() || k < n) {
+        const int order = c == copy.size() ? 1
+                          : k == n         ? -1
+                                           : lang.CompareWords(copy[c], WordAt(FEntries[k]));
+        if (order < 0)
+            added.push_back(copy[c++]);
+        else if (order > 0)
+            deleted.emplace_back(WordAt(FEntries[k++]));
+        else
+            ++c, ++k;
+    }
+    FReplaying = true;
+    for (const std::string& word : added)
+        AddWord(word, false);
+    for (const std::string& word : deleted)
+        DeleteWord(word, false);
+    FReplaying = false;
+    Replay(lock.Read());
+    std::string error;
+    if (!ReplaceFileContents(Lang.PersonalFile, PersonalText(), error)) return;
+    lock.Remove();
+    copyLock.Remove();
+    // The copy and what was made from it go only once its words are safe.
+    for (const char* suffix : {".cache", ".suggest"}) {
+        const std::string cache = DictionaryCachePath(Lang.DicSaveFile, suffix);
+        if (!cache.empty()) unlink(cache.c_str());
+    }
+    unlink(Lang.DicSaveFile.c_str());
+}
+
 void TLangWordList::LoadFile(const std::string& path) {
     const TFileStamp stamp = StampOf(path);
     // Only a file that is not there starts an empty list; one that is there
@@ -439,6 +564,7 @@ void TLangWordList::LoadFile(const std::string& path) {
         std::filesystem::status(path, ec).type() != std::filesystem::file_type::not_found) {
         RecoverInterruptedRewrite(path);
         if (LoadCache(path)) {
+            ClearChanges();
             FTail.clear();
             FLoaded = stamp;
             FAsRead = true;
@@ -453,20 +579,25 @@ void TLangWordList::LoadFile(const std::string& path) {
     FEntries.Clear();
     FSlots.Clear();
     FCache.reset();
+    ClearChanges();
     FData.Edit() = std::move(data);
     FTail.clear();
     FLoaded = stamp;
+    FBaseSize = 0;
     if (FData.empty()) {
         BuildIndex(false);
         return;
     }
     LoadText();
-    // Offsets are 32 bits wide; a larger file is refused rather than cut.
-    if (FData.size() > MaxDataSize) {
+    // Offsets are 32 bits wide, and those past the text name added words;
+    // a larger file is refused rather than cut.
+    if (FData.size() > MaxDataSize / 2) {
         FData.Clear();
         FEntries.Clear();
+        FBaseSize = 0;
         throw EFileError(FormatFileMessage("Cannot open file %s", path));
     }
+    FBaseSize = FData.size();
     if (!FEntries.empty()) SortEntries();
     BuildIndex(true);
     // A file that changed while it was read is cached by a later load; a
@@ -505,6 +636,7 @@ bool TLangWordList::LoadCache(const std::string& path) {
     TCompiledList list;
     if (!OpenDictionaryCache(path, CollationKey(), *map, list)) return false;
     FData.View(list.Text, list.TextSize);
+    FBaseSize = list.TextSize;
     FEntries.View(list.Entries, list.EntryCount);
     FSlots.View(list.Slots, list.SlotCount);
     FOffsetBits = list.OffsetBits;
@@ -516,15 +648,120 @@ bool TLangWordList::LoadCache(const std::string& path) {
 
 void TLangWordList::Replay(const std::vector<TJournalRecord>& records) {
     FReplaying = true;
+    // Indexes matter only to an observer, or once the list has shown them.
+    const bool indexed = Observer || FMergedValid;
     for (const TJournalRecord& r : records) {
         if (r.Op == '+') {
-            Add(r.Word);
+            if (indexed)
+                Add(r.Word);
+            else
+                AddWord(r.Word, false);
+            continue;
+        }
+        if (!indexed) {
+            DeleteWord(r.Word, false);
             continue;
         }
         const int k = Find(r.Word);
-        if (k < GetCount() && IsEntry(FEntries[k], r.Word)) Delete(k);
+        if (k < GetCount() && IsEntry(Shown()[k], r.Word)) Delete(k);
     }
     FReplaying = false;
+}
+
+void TLangWordList::ClearChanges() {
+    FExtra.clear();
+    FAdded.clear();
+    FDeleted.clear();
+    FHidden.clear();
+    FMerged.clear();
+    FMergedValid = false;
+}
+
+int TLangWordList::LoadedCopies(const std::string& s, int& first) const {
+    const int n = static_cast<int>(FEntries.size());
+    first = FindForm(FEntries.data(), n, s, SameByte);
+    int k = first;
+    while (k < n && IsEntry(FEntries[k], s))
+        ++k;
+    return k - first;
+}
+
+bool TLangWordList::AddWord(const std::string& s, bool keep) {
+    const bool shown = Has(Bytes(s), s.size());
+    if (shown && !keep) return false;
+    // A deleted word of the loaded list comes back whole.
+    if (const auto deleted = FDeleted.find(s); deleted != FDeleted.end()) {
+        FDeleted.erase(deleted);
+        const TOffset at = IndexFindBytes(Bytes(s), s.size());
+        if (at != EmptyOffset) FHidden.erase(at);
+        int first;
+        if (LoadedCopies(s, first) > 0 && !keep) return true;
+    }
+    if (FAdded.contains(s)) return !shown;
+    if (FBaseSize + FExtra.size() + s.size() + 1 + Padding > MaxDataSize) return false;
+    if (FExtra.empty()) FExtra.assign(Padding, '\0');
+    const auto offset = static_cast<TOffset>(FExtra.size() - Padding);
+    FExtra.resize(offset);
+    FExtra.insert(FExtra.end(), s.begin(), s.end());
+    FExtra.insert(FExtra.end(), 1 + Padding, '\0');
+    FAdded.emplace(s, static_cast<TOffset>(FBaseSize + offset));
+    return !shown;
+}
+
+void TLangWordList::DeleteWord(const std::string& s, bool keep) {
+    FAdded.erase(s);
+    int first;
+    const int copies = LoadedCopies(s, first);
+    if (copies == 0 && !keep) return;
+    int& hidden = FDeleted[s];
+    if (hidden < copies || keep) ++hidden;
+    if (hidden >= copies && copies > 0) FHidden.insert(IndexFindBytes(Bytes(s), s.size()));
+}
+
+void TLangWordList::EnsureMerged() const {
+    if (FMergedValid || !HasChanges()) return;
+    const int n = static_cast<int>(FEntries.size());
+    std::vector<int> hidden;
+    for (const auto& [word, count] : FDeleted) {
+        int first;
+        const int copies = LoadedCopies(word, first);
+        for (int k = 0; k < std::min(count, copies); ++k)
+            hidden.push_back(first + k);
+    }
+    std::sort(hidden.begin(), hidden.end());
+    // An added word that the loaded list shows is shown once.
+    std::vector<TOffset> added;
+    for (const auto& [word, offset] : FAdded) {
+        int first;
+        const auto deleted = FDeleted.find(word);
+        if (LoadedCopies(word, first) <= (deleted == FDeleted.end() ? 0 : deleted->second))
+            added.push_back(offset);
+    }
+    const std::int32_t* w = Lang.Weights.data();
+    auto less = [this, w](TOffset a, TOffset b) {
+        const auto* pa = reinterpret_cast<const unsigned char*>(WordAt(a));
+        const auto* pb = reinterpret_cast<const unsigned char*>(WordAt(b));
+        for (;; ++pa, ++pb) {
+            if (*pa != *pb) return *pa == 0 || (*pb != 0 && w[*pa] < w[*pb]);
+            if (*pa == 0) return false;
+        }
+    };
+    std::sort(added.begin(), added.end(), less);
+    FMerged.clear();
+    FMerged.reserve(FEntries.size() - hidden.size() + added.size());
+    std::size_t h = 0;
+    std::size_t a = 0;
+    for (int k = 0; k < n; ++k) {
+        if (h < hidden.size() && hidden[h] == k) {
+            ++h;
+            continue;
+        }
+        while (a < added.size() && less(added[a], FEntries[k]))
+            FMerged.push_back(added[a++]);
+        FMerged.push_back(FEntries[k]);
+    }
+    FMerged.insert(FMerged.end(), added.begin() + static_cast<std::ptrdiff_t>(a), added.end());
+    FMergedValid = true;
 }
 
 void TLangWordList::Record(char op, const std::string& word) {
@@ -727,61 +964,49 @@ void TLangWordList::IndexInsert(TOffset offset, std::uint64_t hash) {
     ++FIndexed;
 }
 
-void TLangWordList::IndexRemove(TOffset offset) {
-    const auto high = static_cast<std::uint32_t>(~0ull << FOffsetBits);
-    const unsigned char* e = EntryBytes(offset);
-    const std::size_t n = std::strlen(reinterpret_cast<const char*>(e));
-    const std::uint64_t hash = HashBytes(e, n);
-    const auto tag = static_cast<std::uint32_t>(hash << FOffsetBits);
-    const std::size_t size = FSlots.size();
-    std::size_t i = HomeSlot(hash);
-    for (;;) {
-        const std::uint32_t slot = FSlots[i];
-        if (slot == EmptySlot) return;
-        if (((slot ^ tag) & high) == 0 && SameForm(EntryBytes(slot & ~high), e, n, SameByte)) break;
-        if (++i == size) i = 0;
-    }
-    // Backward shift: move up every later slot of the run that may live at i,
-    // so no probe ever stops short at the freed slot.
-    std::vector<std::uint32_t>& slots = FSlots.Edit();
-    slots[i] = EmptySlot;
-    --FIndexed;
-    std::size_t j = i;
-    for (;;) {
-        if (++j == size) j = 0;
-        const std::uint32_t slot = FSlots[j];
-        if (slot == EmptySlot) return;
-        const unsigned char* m = EntryBytes(slot & ~high);
-        const std::size_t home =
-            HomeSlot(HashBytes(m, std::strlen(reinterpret_cast<const char*>(m))));
-        const bool stays = i <= j ? i < home && home <= j : i < home || home <= j;
-        if (stays) continue;
-        slots[i] = slot;
-        slots[j] = EmptySlot;
-        i = j;
-    }
-}
-
-[[gnu::always_inline]] inline bool TLangWordList::IndexHasBytes(const unsigned char* p,
-                                                                std::size_t n) const {
+[[gnu::always_inline]] inline TLangWordList::TOffset
+TLangWordList::IndexFindBytes(const unsigned char* p, std::size_t n) const {
     if constexpr (std::endian::native != std::endian::little) {
-        return IndexHas(p, n, SameByte);
+        return IndexFind(p, n, SameByte);
     } else {
         const std::size_t size = FSlots.size();
         const TLookupKey key = LookupKey(p, n);
-        if (size == 0 || key.HasNul) return false;
+        if (size == 0 || key.HasNul) return EmptyOffset;
         const auto tag = static_cast<std::uint32_t>(key.Hash << FOffsetBits);
         const auto high = static_cast<std::uint32_t>(~0ull << FOffsetBits);
         const std::uint32_t* slots = FSlots.data();
         std::size_t i = HomeSlot(key.Hash);
-        for (;;) {
+        // A damaged cache may have no empty slot and offsets past the text:
+        // the probe ends after every slot, and such an offset matches nothing.
+        for (std::size_t probes = size; probes > 0; --probes) {
             const std::uint32_t slot = slots[i];
-            if (slot == EmptySlot) return false;
-            if (((slot ^ tag) & high) == 0 && SameBytes(EntryBytes(slot & ~high), p, n, key))
-                return true;
+            if (slot == EmptySlot) return EmptyOffset;
+            const TOffset offset = slot & ~high;
+            if (((slot ^ tag) & high) == 0 && offset < FBaseSize &&
+                SameBytes(EntryBytes(offset), p, n, key))
+                return offset;
             if (++i == size) i = 0;
         }
+        return EmptyOffset;
     }
+}
+
+bool TLangWordList::Has(const unsigned char* p, std::size_t n) const {
+    const TOffset at = IndexFindBytes(p, n);
+    if (at != EmptyOffset) return FHidden.empty() || !FHidden.contains(at);
+    return !FAdded.empty() &&
+           FAdded.contains(std::string_view(reinterpret_cast<const char*>(p), n));
+}
+
+template <class TForm>
+bool TLangWordList::HasForm(const unsigned char* p, std::size_t n, TForm form) const {
+    const TOffset at = IndexFind(p, n, form);
+    if (at != EmptyOffset) return FHidden.empty() || !FHidden.contains(at);
+    if (FAdded.empty()) return false;
+    std::string word(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        word[i] = static_cast<char>(form(i, p[i]));
+    return FAdded.contains(word);
 }
 
 TLangWordList::TPrefetched TLangWordList::Prefetch(std::string_view word) const {
@@ -807,89 +1032,88 @@ void TLangWordList::PrefetchEntry(const TPrefetched& prefetched) const {
 }
 
 template <class TForm>
-bool TLangWordList::IndexHas(const unsigned char* p, std::size_t n, TForm form) const {
+TLangWordList::TOffset TLangWordList::IndexFind(const unsigned char* p, std::size_t n,
+                                                TForm form) const {
     const std::size_t size = FSlots.size();
-    if (size == 0) return false;
+    if (size == 0) return EmptyOffset;
     const std::uint64_t hash = HashForm(p, n, form);
     const auto tag = static_cast<std::uint32_t>(hash << FOffsetBits);
     const auto high = static_cast<std::uint32_t>(~0ull << FOffsetBits);
     std::size_t i = HomeSlot(hash);
-    for (;;) {
+    for (std::size_t probes = size; probes > 0; --probes) {
         const std::uint32_t slot = FSlots[i];
-        if (slot == EmptySlot) return false;
-        if (((slot ^ tag) & high) == 0 && SameForm(EntryBytes(slot & ~high), p, n, form))
-            return true;
+        if (slot == EmptySlot) return EmptyOffset;
+        const TOffset offset = slot & ~high;
+        if (((slot ^ tag) & high) == 0 && offset < FBaseSize &&
+            SameForm(EntryBytes(offset), p, n, form))
+            return offset;
         if (++i == size) i = 0;
     }
+    return EmptyOffset;
 }
 
-template <class TForm> int TLangWordList::FindForm(const std::string& s, TForm form) const {
+template <class TForm>
+int TLangWordList::FindForm(const TOffset* entries, int n, const std::string& s, TForm form) const {
     const std::int32_t* w = Lang.Weights.data();
     const unsigned char* ps = Bytes(s);
     const std::size_t len = s.size();
-    auto compare = [&](TOffset e) { return CompareForm(w, ps, len, EntryBytes(e), form); };
-    const int n = static_cast<int>(FEntries.size());
+    auto compare = [&](TOffset e) {
+        return CompareForm(w, ps, len, reinterpret_cast<const unsigned char*>(WordAt(e)), form);
+    };
     int lo = 0;
     int hi = n - 1;
     while (hi - lo > 1) {
         const int mid = (lo + hi) / 2;
-        if (compare(FEntries[mid]) > 0)
+        if (compare(entries[mid]) > 0)
             lo = mid;
         else
             hi = mid;
     }
     if (lo == n) return lo;
-    return compare(FEntries[lo]) > 0 ? hi : lo;
+    return compare(entries[lo]) > 0 ? hi : lo;
 }
 
 bool TLangWordList::IsEntry(TOffset offset, const std::string& s) const {
-    return SameForm(EntryBytes(offset), Bytes(s), s.size(), SameByte);
+    return SameForm(reinterpret_cast<const unsigned char*>(WordAt(offset)), Bytes(s), s.size(),
+                    SameByte);
 }
 
 int TLangWordList::GetCount() const {
-    return static_cast<int>(FEntries.size());
+    EnsureMerged();
+    return static_cast<int>(FMergedValid ? FMerged.size() : FEntries.size());
 }
 
 std::string TLangWordList::Get(int index) const {
     if (index < 0 || index >= GetCount()) return "";
-    return std::string(FData.data() + FEntries[index]);
+    return std::string(EntryText(index));
 }
 
 int TLangWordList::Find(const std::string& s) const {
-    return FindForm(s, SameByte);
+    return FindForm(Shown(), GetCount(), s, SameByte);
 }
 
 int TLangWordList::Add(const std::string& s) {
     if (s.empty() || !Lang.IsWord(s)) return -1;
-    const int n = GetCount();
-    const int k = Find(s);
-    if (k < n && IsEntry(FEntries[k], s)) return -1;
-    // A NUL ends an entry in FData (and would end the word in the file); the
-    // offsets are 32 bits wide.
-    if (std::memchr(s.data(), 0, s.size()) || FData.size() + s.size() + 1 + Padding > MaxDataSize)
-        return -1;
+    // A NUL ends an entry (and would end the word in the file).
+    if (std::memchr(s.data(), 0, s.size())) return -1;
+    EnsureMerged();
+    const bool merged = FMergedValid;
+    const bool restored = FDeleted.contains(s);
+    if (!AddWord(s, false)) return -1;
     FAsRead = false;
-    TText& text = FData.Edit();
-    if (text.empty()) text.assign(Padding, '\0');
-    const auto offset = static_cast<TOffset>(text.size() - Padding);
-    text.resize(offset);
-    text.insert(text.end(), s.begin(), s.end());
-    text.insert(text.end(), 1 + Padding, '\0');
-    int index = k;
-    if (k == n - 1 && CompareForm(Lang.Weights.data(), Bytes(s), s.size(), EntryBytes(FEntries[k]),
-                                  SameByte) > 0) {
-        FEntries.Edit().push_back(offset);
-        index = n;
+    int index;
+    if (merged && !restored) {
+        // The new word goes where Find puts it, or after the last entry.
+        const int n = static_cast<int>(FMerged.size());
+        const TOffset offset = FAdded.find(s)->second;
+        index = FindForm(FMerged.data(), n, s, SameByte);
+        if (index == n - 1 && Lang.CompareWords(s, EntryText(index)) > 0) index = n;
+        FMerged.insert(FMerged.begin() + index, offset);
     } else {
-        std::vector<TOffset>& entries = FEntries.Edit();
-        entries.insert(entries.begin() + k, offset);
+        FMergedValid = false;
+        EnsureMerged();
+        index = Find(s);
     }
-    // Grow the index (or widen its offsets) before it gets crowded.
-    if (static_cast<unsigned>(std::bit_width(FData.size())) > FOffsetBits ||
-        (FIndexed + 1) * 10 > FSlots.size() * 8)
-        BuildIndex(false);
-    else
-        IndexInsert(offset, HashBytes(Bytes(s), s.size()));
     if (Observer) Observer->WordAdded(index, s);
     Record('+', s);
     return index;
@@ -899,7 +1123,7 @@ bool TLangWordList::Contains(const std::string& s) const {
     if (s.empty()) return true;
     const unsigned char* ps = Bytes(s);
     const std::size_t n = s.size();
-    if (IndexHasBytes(ps, n)) return true;
+    if (Has(ps, n)) return true;
 
     // A form identical to one already tested cannot succeed; skip its search.
     const unsigned char* lo = Lang.LoMap.data();
@@ -916,10 +1140,10 @@ bool TLangWordList::Contains(const std::string& s) const {
                 if (i > 0) capitalDiffersFromSame = true;
             }
         }
-        if (lowerDiffers && IndexHasBytes(form, n)) return true;
+        if (lowerDiffers && Has(form, n)) return true;
         if (!capitalDiffersFromLower || !capitalDiffersFromSame) return false;
         form[0] = up[ps[0]];
-        return IndexHasBytes(form, n);
+        return Has(form, n);
     }
 
     auto lower = [lo](std::size_t, unsigned char c) { return lo[c]; };
@@ -930,36 +1154,35 @@ bool TLangWordList::Contains(const std::string& s) const {
             if (i > 0) capitalDiffersFromSame = true;
         }
     }
-    if (lowerDiffers && IndexHas(ps, n, lower)) return true;
-    return capitalDiffersFromLower && capitalDiffersFromSame && IndexHas(ps, n, capital);
+    if (lowerDiffers && HasForm(ps, n, lower)) return true;
+    return capitalDiffersFromLower && capitalDiffersFromSame && HasForm(ps, n, capital);
 }
 
 void TLangWordList::Delete(int index) {
     if (index < 0 || index >= GetCount()) return;
-    const char* d = FData.data();
-    const TOffset offset = FEntries[index];
-    // An equal entry stays, and with it the word; the index may keep this
-    // entry's bytes, which stay in FData.
-    const bool twin =
-        (index > 0 && std::strcmp(d + FEntries[index - 1], d + offset) == 0) ||
-        (index + 1 < GetCount() && std::strcmp(d + FEntries[index + 1], d + offset) == 0);
+    const std::string word = EntryText(index);
     FAsRead = false;
-    std::vector<TOffset>& entries = FEntries.Edit();
-    entries.erase(entries.begin() + index);
-    if (!twin) IndexRemove(offset);
+    int first;
+    const bool twins = LoadedCopies(word, first) > 1;
+    DeleteWord(word, false);
+    // Equal entries of the loaded list are hidden from the first on.
+    if (FMergedValid && !twins)
+        FMerged.erase(FMerged.begin() + index);
+    else
+        FMergedValid = false;
     if (Observer) Observer->WordDeleted(index);
-    Record('-', d + offset);
+    Record('-', word);
 }
 
 std::string TLangWordList::Text() const {
-    const char* d = FData.data();
+    const int n = GetCount();
     std::size_t size = FTail.size();
-    for (const TOffset e : FEntries)
-        size += std::strlen(d + e) + 2;
+    for (int k = 0; k < n; ++k)
+        size += std::strlen(EntryText(k)) + 2;
     std::string out;
     out.reserve(size);
-    for (const TOffset e : FEntries) {
-        out.append(d + e);
+    for (int k = 0; k < n; ++k) {
+        out.append(EntryText(k));
         out += "\r\n";
     }
     out += FTail;
@@ -978,6 +1201,26 @@ void TLangWordList::WriteBack() {
     // Changes this list made that are in no journal it can read were written
     // by another copy, or the journal is out of reach; then memory decides.
     if (records.empty() && FUnjournaled.empty() && !FChanged) return;
+    if (Layered()) {
+        // Another copy wrote the personal file since it was read: the
+        // changes go onto that version.
+        if (StampOf(Lang.PersonalFile) != FPersonalLoaded) {
+            ClearChanges();
+            if (!LoadPersonal())
+                throw EFileError(FormatFileMessage("Cannot create file %s", Lang.PersonalFile));
+            if (Observer) Observer->ListReloaded();
+        }
+        Replay(records);
+        Replay(FUnjournaled);
+        std::string error;
+        if (!ReplaceFileContents(Lang.PersonalFile, PersonalText(), error))
+            throw EFileError(FormatFileMessage("Cannot create file %s", Lang.PersonalFile));
+        FPersonalLoaded = StampOf(Lang.PersonalFile);
+        FUnjournaled.clear();
+        FChanged = false;
+        lock.Remove();
+        return;
+    }
     // The file changed since it was read (another copy, another program):
     // the changes go onto that version.
     const std::string source = SourceFile();

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The process-wide alphabets: a language whose section lacks "UpLetters" or
@@ -47,10 +49,14 @@ public:
     std::bitset<256> Letters;
     std::string Name;
     // Where the dictionary is read from and where it is written; the same
-    // file in a portable copy. An installed copy reads the user's copy when
-    // there is one, else the shipped one, and writes the user's copy.
+    // file in a portable copy. An installed copy with a shipped list reads
+    // that list and keeps the user's changes apart, in PersonalFile; its
+    // DicSaveFile is then where a full copy of earlier versions lies, which
+    // the first list that writes turns into the personal file. Without a
+    // shipped list an installed copy reads and writes the user's file.
     std::string DicFile;
     std::string DicSaveFile;
+    std::string PersonalFile;
     std::array<std::int32_t, 256> Weights{};
     std::array<unsigned char, 256> LoMap{};
     std::array<unsigned char, 256> UpMap{};
@@ -134,21 +140,25 @@ class TMappedFile;
 struct TJournalRecord;
 
 // A language's dictionary in memory, sorted by CompareWords. The file is read
-// at construction; every Add and Delete also goes to the dictionary's journal
+// at construction (or its compiled cache mapped) and never changed in memory:
+// words added and deleted since are kept beside it, and every reader sees the
+// list with them applied. Every Add and Delete also goes to the journal
 // (TDictionaryJournal) before it returns, and a journal that an earlier run
-// left is applied at construction. The file is written back when the list is
-// freed, merged with what other copies or programs wrote to it meanwhile.
-// Whatever follows a NUL in the file is kept after the entries. With a cache
-// folder set (DictionaryCache.h), a file loaded before is mapped from its
-// compiled cache instead, and copied only where the list changes.
+// left is applied at construction.
+//
+// Where the language has a PersonalFile, the changes are kept there, a small
+// list of their own ("+word" and "-word" lines), and the shipped list is only
+// read; otherwise the whole list is written back to its file, merged with
+// what other copies or programs wrote to it meanwhile. Whatever follows a
+// NUL in the file is kept after the entries.
 class TLangWordList : public TLargeStringList {
 public:
     // Loads and sorts Lang.DicFile (a missing file gives an empty list).
     // Throws EFileError "Cannot open file <path>" when the file exists but
     // cannot be read (or holds 4 GiB or more); no list then exists and
     // nothing is written.
-    // With writeBack false the file and the journal are never written (tools
-    // that only read); a journal's changes are still applied in memory.
+    // With writeBack false the files and the journal are never written
+    // (tools that only read); a journal's changes are still applied in memory.
     explicit TLangWordList(const TLanguage& lang, bool writeBack = true);
     // Writes back as WriteBack does; a failure here cannot be reported, so
     // owners call WriteBack first.
@@ -161,9 +171,10 @@ public:
     int GetCount() const override;
     std::string Get(int index) const override;
     int Find(const std::string& s) const override;
-    // The entry at a valid index, NUL-terminated, without a copy; valid
-    // until the next Add or Delete.
-    const char* EntryText(int index) const { return FData.data() + FEntries[index]; }
+    // The entry at an index below GetCount(), NUL-terminated, without a
+    // copy; valid until the next Add or Delete. Indexes come from GetCount or
+    // Find, which put the changes in place first.
+    const char* EntryText(int index) const { return WordAt(Shown()[index]); }
 
     // Index of the new word, or -1 when it is empty, not a word, or present.
     virtual int Add(const std::string& s);
@@ -184,10 +195,11 @@ public:
     // Out-of-range indexes are ignored.
     virtual void Delete(int index);
 
-    // Writes every entry, each followed by CR LF, to Lang.DicSaveFile
-    // (ReplaceFileContents) when the journal holds changes: to the file as it
-    // is on disk now (read again if it changed since it was read), in the
-    // journal's order, under the journal's lock; then the journal is removed.
+    // Writes the changes when the journal holds some, under the journal's
+    // lock, onto the file as it is on disk now (read again if it changed
+    // since it was read), in the journal's order; then the journal is
+    // removed. With a PersonalFile that file is written, else Lang.DicSaveFile
+    // gets every entry, each followed by CR LF (ReplaceFileContents).
     // Nothing is written without a change. Throws EFileError "Cannot create
     // file <path>" and leaves the old file and the journal intact on failure.
     void WriteBack();
@@ -195,9 +207,9 @@ public:
     // Whether the list came from a compiled cache.
     bool FromCache() const { return FCache != nullptr; }
     // Whether the entries are exactly those of the dictionary file as it was
-    // read (no Add or Delete since, the journal's included, and no text
-    // after a NUL); then which file and which version of it. What is built
-    // from such a list may be cached for that version.
+    // read (no Add or Delete since, the journal's and the personal file's
+    // included, and no text after a NUL); then which file and which version
+    // of it. What is built from such a list may be cached for that version.
     bool AsRead(std::string& path, TDictionarySource& source) const;
     // A key of the collation, which orders the entries.
     std::uint64_t CollationKey() const;
@@ -207,11 +219,13 @@ public:
     TWordListObserver* Observer = nullptr;
 
 private:
-    // An entry is the offset of its first byte in FData. Every entry ends
-    // with a NUL there (the line end, overwritten in place; added words are
+    // An entry is the offset of its first byte in FData, or, for a word added
+    // since the load, FData.size() plus its offset in FExtra. Every entry
+    // ends with a NUL (the line end, overwritten in place; added words are
     // appended with one), and none holds a NUL, since a NUL ends the file's
-    // text; eight more NULs pad the end, so a word can be read eight bytes at
-    // a time. Loading keeps the file's bytes and allocates nothing per line.
+    // text; eight more NULs pad the end of both, so a word can be read eight
+    // bytes at a time. Loading keeps the file's bytes and allocates nothing
+    // per line.
     using TOffset = std::uint32_t;
     using TText = std::vector<char, TNoFillAllocator<char>>;
 
@@ -226,39 +240,87 @@ private:
         bool operator==(const TFileStamp&) const = default;
     };
     static TFileStamp StampOf(const std::string& path);
-    // The file the entries come from: the write path once it exists.
+
+    struct TWordHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>()(s);
+        }
+    };
+    template <class T>
+    using TWordMap = std::unordered_map<std::string, T, TWordHash, std::equal_to<>>;
+
+    // The file the entries come from: the write path once it exists (a
+    // full copy that a personal file has not replaced yet).
     std::string SourceFile() const;
+    // The file the changes are written to, and whose journal holds them.
+    const std::string& SaveFile() const {
+        return Lang.PersonalFile.empty() ? Lang.DicSaveFile : Lang.PersonalFile;
+    }
+    bool Layered() const { return !Lang.PersonalFile.empty(); }
     void LoadFile(const std::string& path);
+    // Reads the personal file's changes into the list; false when it is
+    // there but cannot be read.
+    bool LoadPersonal();
+    // Turns a full copy of the list that an earlier version wrote into
+    // changes of the personal file, and removes the copy.
+    void MigrateFullCopy();
     void Replay(const std::vector<TJournalRecord>& records);
     void Record(char op, const std::string& word);
     // The file's content: every entry and CR LF, then the kept tail.
     std::string Text() const;
+    // The personal file's content: the added words, then the deleted ones.
+    std::string PersonalText() const;
     // Maps the compiled cache of the file at path when it is sound and current.
     bool LoadCache(const std::string& path);
     void LoadText();
     void SortEntries();
-    // Find for a form of s whose byte i is form(i, s[i]).
-    template <class TForm> int FindForm(const std::string& s, TForm form) const;
-    // Whether the index holds p[0..n), or its form whose byte i is
-    // form(i, p[i]) (the case forms of words too long to build on the stack).
-    bool IndexHasBytes(const unsigned char* p, std::size_t n) const;
-    template <class TForm> bool IndexHas(const unsigned char* p, std::size_t n, TForm form) const;
+
+    // The changes, without an index and without the journal.
+    // keep: a change the user made that stays whatever the loaded list
+    // holds (the personal file's); AddWord tells whether the word is new.
+    bool AddWord(const std::string& s, bool keep);
+    void DeleteWord(const std::string& s, bool keep);
+    void ClearChanges();
+    bool HasChanges() const { return !FAdded.empty() || !FDeleted.empty(); }
+    // The entries as the list shows them: the loaded ones, or, once there
+    // are changes, FMerged, made at the first need.
+    const TOffset* Shown() const { return FMergedValid ? FMerged.data() : FEntries.data(); }
+    void EnsureMerged() const;
+    const char* WordAt(TOffset offset) const {
+        return offset < FBaseSize ? FData.data() + offset : FExtra.data() + (offset - FBaseSize);
+    }
+    // How many entries of the loaded list equal s, and the first of them.
+    int LoadedCopies(const std::string& s, int& first) const;
+    // Whether the loaded list holds p[0..n), with the changes applied.
+    bool Has(const unsigned char* p, std::size_t n) const;
+    template <class TForm> bool HasForm(const unsigned char* p, std::size_t n, TForm form) const;
+
+    // Find for a form of s whose byte i is form(i, s[i]), over n entries.
+    template <class TForm>
+    int FindForm(const TOffset* entries, int n, const std::string& s, TForm form) const;
+    // The offset of p[0..n) in the index, or of its form whose byte i is
+    // form(i, p[i]) (the case forms of words too long to build on the
+    // stack); EmptyOffset when it is not there.
+    static constexpr TOffset EmptyOffset = 0xFFFFFFFFu;
+    TOffset IndexFindBytes(const unsigned char* p, std::size_t n) const;
+    template <class TForm>
+    TOffset IndexFind(const unsigned char* p, std::size_t n, TForm form) const;
     bool IsEntry(TOffset offset, const std::string& s) const;
     const unsigned char* EntryBytes(TOffset offset) const {
         return reinterpret_cast<const unsigned char*>(FData.data()) + offset;
     }
 
-    // The hash index of the distinct non-empty entries, for Contains: open
-    // addressing with linear probing. A slot holds an entry's offset in its
-    // low FOffsetBits bits and, above them, as many bits of the entry's hash
-    // as fit, so most probes never touch the words. Kept in step with Add
-    // and Delete; it answers exactly as Find and a byte comparison would.
-    // Built from the entries, or (just after loading) from the text itself.
+    // The hash index of the distinct non-empty entries of the loaded list,
+    // for Contains: open addressing with linear probing. A slot holds an
+    // entry's offset in its low FOffsetBits bits and, above them, as many
+    // bits of the entry's hash as fit, so most probes never touch the words.
+    // It answers exactly as Find and a byte comparison would. Built from the
+    // entries, or (just after loading) from the text itself.
     void BuildIndex(bool fromText);
     void IndexInsert(TOffset offset, std::uint64_t hash);
     // Inserts the n bytes at offset unless an equal word is in already.
     void IndexInsertNew(TOffset offset, std::size_t n);
-    void IndexRemove(TOffset offset);
     std::size_t HomeSlot(std::uint64_t hash) const;
 
     TCopyOnWrite<TText> FData;
@@ -267,17 +329,35 @@ private:
     std::unique_ptr<TMappedFile> FCache;
     unsigned FOffsetBits = 0;
     std::size_t FIndexed = 0;
+    // FData.size(), where the offsets of added words begin.
+    std::size_t FBaseSize = 0;
+
+    // The changes since the load. Added words are in FExtra; a word may be
+    // added that the loaded list also holds (a personal file's word that a
+    // later list took in), and it is then shown once. A deleted word hides
+    // as many copies of it in the loaded list as it was deleted; one the
+    // list lacks hides nothing. FHidden holds the index offsets of the words
+    // whose every copy is hidden.
+    TText FExtra;
+    TWordMap<TOffset> FAdded;
+    TWordMap<int> FDeleted;
+    std::unordered_set<TOffset> FHidden;
+    mutable std::vector<TOffset> FMerged;
+    mutable bool FMergedValid = false;
+
     bool FWriteBack;
     // The bytes from the file's first NUL on, written back after the entries.
     std::string FTail;
     TFileStamp FLoaded;
+    // The personal file as it was read.
+    TFileStamp FPersonalLoaded;
     std::unique_ptr<TDictionaryJournal> FJournal;
     // Changes the journal could not take (no folder for it, a full disk).
     std::vector<TJournalRecord> FUnjournaled;
     bool FReplaying = false;
     // A change made since the last write-back.
     bool FChanged = false;
-    // What AsRead tells.
+    // What AsRead tells of the loaded list.
     bool FAsRead = false;
     std::string FReadPath;
     TDictionarySource FReadSource;

@@ -2,6 +2,7 @@
 
 #include "LanguageFixture.h"
 #include "TestFiles.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/FileError.h"
 #include "settings/MyIniFile.h"
@@ -13,8 +14,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -566,41 +569,109 @@ TEST_F(WordListTest, FifoOrDeviceIsRefusedAndNeverReplaced) {
 
 namespace {
 
-// An installed copy: the shipped dictionary is only read; the first write
-// makes the user's copy (and its folders), which later loads read.
-TEST_F(WordListTest, InstalledCopyWritesTheUsersDictionaryAndKeepsTheShippedOne) {
-    const std::string root = FDir.Path() + "/";
-    std::filesystem::create_directories(root + "usr/bin");
-    std::filesystem::create_directories(root + "usr/share/lexora/dic");
-    AppDir = root + "usr/bin/";
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    const std::string savedValue = saved ? saved : "";
-    setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
+// An installed copy: the shipped list is only read, and the user's changes
+// are a small personal file beside the user's data, which a new shipped list
+// does not undo.
+class InstalledListTest : public WordListTest {
+protected:
+    void SetUp() override {
+        WordListTest::SetUp();
+        FRoot = FDir.Path() + "/";
+        std::filesystem::create_directories(FRoot + "usr/bin");
+        std::filesystem::create_directories(FRoot + "usr/share/lexora/dic");
+        FSavedAppDir = AppDir;
+        AppDir = FRoot + "usr/bin/";
+        const char* saved = std::getenv("XDG_DATA_HOME");
+        FSavedData = saved ? std::optional<std::string>(saved) : std::nullopt;
+        setenv("XDG_DATA_HOME", (FRoot + "data").c_str(), 1);
+        WriteFile(FRoot + "usr/share/lexora/Languages.ini", "[Test]\r\nDicFile=dic/Test.dic\r\n");
+    }
+    void TearDown() override {
+        if (FSavedData)
+            setenv("XDG_DATA_HOME", FSavedData->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        AppDir = FSavedAppDir;
+        WordListTest::TearDown();
+    }
+    std::string Shipped() const { return FRoot + "usr/share/lexora/dic/Test.dic"; }
+    std::string Personal() const { return FRoot + "data/lexora/dic/Test.personal"; }
+    std::string FullCopy() const { return FRoot + "data/lexora/dic/Test.dic"; }
+    std::string Shown() {
+        FLang = std::make_unique<TLanguage>("Test");
+        const TLangWordList list(*FLang, false);
+        return Join(Entries(list));
+    }
 
-    const std::string shipped = root + "usr/share/lexora/dic/Test.dic";
-    const std::string user = root + "data/lexora/dic/Test.dic";
-    WriteFile(root + "usr/share/lexora/Languages.ini", "[Test]\r\nDicFile=dic/Test.dic\r\n");
-    WriteFile(shipped, "beta\r\nalpha\r\n");
+    std::string FRoot;
+    std::string FSavedAppDir;
+    std::optional<std::string> FSavedData;
+};
+
+TEST_F(InstalledListTest, ChangesGoToThePersonalFileAndAnUpgradeKeepsThem) {
+    WriteFile(Shipped(), "beta\r\nalpha\r\ndelta\r\n");
     FLang = std::make_unique<TLanguage>("Test");
-    EXPECT_EQ(shipped, FLang->DicFile);
-    EXPECT_EQ(user, FLang->DicSaveFile);
+    EXPECT_EQ(Shipped(), FLang->DicFile);
+    EXPECT_EQ(Personal(), FLang->PersonalFile);
     {
         TLangWordList list(*FLang);
-        EXPECT_EQ(2, list.Add("gamma"));
+        EXPECT_EQ(3, list.Add("gamma"));
+        list.Delete(list.Find("delta"));
+        // A word of the shipped list deleted and added again is no change.
+        list.Delete(list.Find("alpha"));
+        EXPECT_EQ(0, list.Add("alpha"));
+        EXPECT_EQ("alpha|beta|gamma", Join(Entries(list)));
+        EXPECT_FALSE(list.Contains("delta"));
         list.WriteBack();
     }
-    EXPECT_EQ("beta\r\nalpha\r\n", ReadFile(shipped));
-    EXPECT_EQ("alpha\r\nbeta\r\ngamma\r\n", ReadFile(user));
+    EXPECT_EQ("beta\r\nalpha\r\ndelta\r\n", ReadFile(Shipped()));
+    EXPECT_FALSE(FileExists(FullCopy()));
+    const std::string personal = ReadFile(Personal());
+    EXPECT_NE(std::string::npos, personal.find("\n+gamma\n-delta\n")) << personal;
+    EXPECT_LT(personal.size(), 100u);
+    EXPECT_EQ("alpha|beta|gamma", Shown());
 
+    // A new shipped list: it took in the user's word, dropped one, added one.
+    WriteFile(Shipped(), "alpha\r\ngamma\r\ndelta\r\nepsilon\r\n");
+    EXPECT_EQ("alpha|epsilon|gamma", Shown());
+    // The next one drops the user's word again: it stays the user's.
+    WriteFile(Shipped(), "alpha\r\ndelta\r\n");
+    EXPECT_EQ("alpha|gamma", Shown());
+}
+
+TEST_F(InstalledListTest, AFullCopyOfAnEarlierVersionBecomesChanges) {
+    WriteFile(Shipped(), "alpha\r\nbeta\r\ndelta\r\n");
+    // The copy lacks delta and has gamma; its journal adds zeta and deletes beta.
+    std::filesystem::create_directories(FRoot + "data/lexora/dic");
+    WriteFile(FullCopy(), "alpha\r\nbeta\r\ngamma\r\n");
+    WriteFile(FRoot + "data/lexora/dic/.Test.dic.lexora-journal", "+zeta\n-beta\n");
     FLang = std::make_unique<TLanguage>("Test");
-    EXPECT_EQ(user, FLang->DicFile);
-    const TLangWordList reloaded(*FLang, false);
-    EXPECT_EQ((std::vector<std::string>{"alpha", "beta", "gamma"}), Entries(reloaded));
+    // A list that only reads sees the copy as it stands.
+    EXPECT_EQ("alpha|gamma|zeta", Join(Entries(TLangWordList(*FLang, false))));
+    EXPECT_TRUE(FileExists(FullCopy()));
+    {
+        TLangWordList list(*FLang);
+        EXPECT_EQ("alpha|gamma|zeta", Join(Entries(list)));
+    }
+    EXPECT_FALSE(FileExists(FullCopy()));
+    EXPECT_FALSE(FileExists(FRoot + "data/lexora/dic/.Test.dic.lexora-journal"));
+    EXPECT_EQ("alpha|gamma|zeta", Shown());
+    WriteFile(Shipped(), "alpha\r\nbeta\r\ndelta\r\nomega\r\n");
+    EXPECT_EQ("alpha|gamma|omega|zeta", Shown());
+}
 
-    if (saved)
-        setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
+TEST_F(InstalledListTest, APersonalFileWrittenMeanwhileIsMerged) {
+    WriteFile(Shipped(), "alpha\r\nbeta\r\n");
+    FLang = std::make_unique<TLanguage>("Test");
+    TLangWordList first(*FLang);
+    TLangWordList second(*FLang);
+    first.Add("gamma");
+    second.Delete(second.Find("alpha"));
+    second.WriteBack();
+    first.Add("delta");
+    first.WriteBack();
+    EXPECT_EQ("beta|delta|gamma", Join(Entries(first)));
+    EXPECT_EQ("beta|delta|gamma", Shown());
 }
 
 } // namespace
