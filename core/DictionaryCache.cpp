@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #if defined(__x86_64__)
@@ -69,116 +70,38 @@ std::uint64_t UsedSize(std::uint64_t textSize, std::uint64_t entryCount, std::ui
 }
 
 bool SameSource(const TDictionarySource& a, const TDictionarySource& b) {
-    return a.Size == b.Size && a.MTimeNs == b.MTimeNs && a.Inode == b.Inode && a.Device == b.Device;
+    return a.Size == b.Size && a.MTimeNs == b.MTimeNs && a.Inode == b.Inode &&
+           a.Device == b.Device && a.CTimeNs == b.CTimeNs;
 }
 
-// The dictionary as it is now, its checksum read from the file itself. False
-// when it is no regular file or cannot be read whole.
-bool CurrentSource(const std::string& dicFile, const TDictionarySource& expected,
-                   TDictionarySource& source) {
-    const int fd = open(dicFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+// Whether the dictionary is still the file the cache was made from: the
+// same size, time, inode and device. Nothing of it is read.
+bool SameFileAsBefore(const std::string& dicFile, const TDictionarySource& expected) {
     struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        source.Size = static_cast<std::uint64_t>(info.st_size);
-        source.MTimeNs = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
-                         static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
-        source.Inode = info.st_ino;
-        source.Device = info.st_dev;
-        // Reading is worth it only when the cheap fields agree.
-        ok = SameSource(source, expected);
-    }
-    if (ok) {
-        TDictionaryChecksum checksum;
-        // Left unfilled: fresh pages cost a fault each, and the reads fill it.
-        const std::unique_ptr<unsigned char[]> block(new unsigned char[1 << 16]);
-        std::uint64_t total = 0;
-        for (;;) {
-            const ssize_t got = read(fd, block.get(), 1 << 16);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            checksum.Update(block.get(), static_cast<std::size_t>(got));
-            total += static_cast<std::uint64_t>(got);
-        }
-        ok = ok && total == source.Size;
-        source.Checksum = checksum.Value();
-    }
-    close(fd);
-    return ok;
+    if (stat(dicFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    TDictionarySource source;
+    source.Size = static_cast<std::uint64_t>(info.st_size);
+    source.MTimeNs = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
+                     static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
+    source.Inode = info.st_ino;
+    source.Device = info.st_dev;
+    source.CTimeNs = static_cast<std::uint64_t>(info.st_ctim.tv_sec) * 1000000000ull +
+                     static_cast<std::uint64_t>(info.st_ctim.tv_nsec);
+    return SameSource(source, expected);
 }
 
-// Whether all n offsets lie below limit. Without branches or a chain of
-// maxima, so that it runs a vector at a time; kept out of line, since
-// inlined into the caller the loop stays scalar.
-[[gnu::noinline]] bool EntriesWithin(const std::uint32_t* entries, std::size_t n,
-                                     std::uint32_t limit) {
-    std::uint32_t outside = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        outside |= entries[i] >= limit ? 1 : 0;
-    return outside == 0;
-}
-
-// Counts the used slots among n; false when one points at or past limit.
-// Without branches and out of line, as EntriesWithin.
-[[gnu::noinline]] bool SlotsWithin(const std::uint32_t* slots, std::size_t n, std::uint32_t low,
-                                   std::uint32_t limit, std::size_t& used) {
-    std::uint32_t count = 0;
-    std::uint32_t outside = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t slot = slots[i];
-        const std::uint32_t full = slot != EmptySlot ? 1 : 0;
-        count += full;
-        outside |= full & ((slot & low) >= limit ? 1 : 0);
-    }
-    used += count;
-    return outside == 0;
-}
-
-// Whether the body's checksum is right and the arrays keep the promises of
-// TCompiledList, so that no lookup reads outside the text and every probe
-// meets an empty slot. One pass: each piece is checked while the checksum
-// has just brought it into the processor's cache.
-bool SoundBody(const unsigned char* body, std::size_t size, std::uint64_t checksum,
-               const TCompiledList& list) {
+// What can be checked without reading the body: the offsets' width fits the
+// text, and the text ends with an entry's NUL and the padding, so that no
+// word read from an offset below its size runs past it. The list bounds
+// every offset it reads from the cache, so a damaged body gives no read
+// outside the file.
+bool SoundEnds(const TCompiledList& list) {
     const std::size_t padding = TCompiledList::Padding;
     if (list.TextSize > 0 && list.TextSize < padding + 1) return false;
     if (list.OffsetBits != std::max(1u, static_cast<unsigned>(std::bit_width(list.TextSize))))
         return false;
-    // Below 4 GiB, as the header's sizes were checked.
-    const auto limit =
-        static_cast<std::uint32_t>(list.TextSize > padding ? list.TextSize - padding : 0);
-    const auto low = static_cast<std::uint32_t>((1ull << list.OffsetBits) - 1);
-    const auto entries = reinterpret_cast<const unsigned char*>(list.Entries);
-    const auto slots = reinterpret_cast<const unsigned char*>(list.Slots);
-    // The part of [from, to) in the array at first that holds count words.
-    auto part = [](const unsigned char* from, const unsigned char* to, const unsigned char* first,
-                   std::size_t count, std::size_t& n) {
-        const unsigned char* begin = std::max(from, first);
-        const unsigned char* end = std::min(to, first + count * 4);
-        n = begin < end ? static_cast<std::size_t>(end - begin) / 4 : 0;
-        return reinterpret_cast<const std::uint32_t*>(begin);
-    };
-    // Pieces start at multiples of eight, as the arrays do.
-    const std::size_t piece = std::size_t{128} << 10;
-    TDictionaryChecksum sum;
-    std::size_t used = 0;
-    for (std::size_t at = 0; at < size; at += piece) {
-        const unsigned char* from = body + at;
-        const unsigned char* to = from + std::min(piece, size - at);
-        sum.Update(from, static_cast<std::size_t>(to - from));
-        std::size_t n;
-        const std::uint32_t* e = part(from, to, entries, list.EntryCount, n);
-        if (!EntriesWithin(e, n, limit)) return false;
-        const std::uint32_t* s = part(from, to, slots, list.SlotCount, n);
-        if (!SlotsWithin(s, n, low, limit, used)) return false;
-    }
-    if (sum.Value() != checksum || used != list.Indexed || used >= list.SlotCount) return false;
-    // The last entry's NUL and the padding.
-    for (std::size_t i = list.TextSize > 0 ? limit - 1u : 0; i < list.TextSize; ++i) {
+    for (std::size_t i = list.TextSize > 0 ? list.TextSize - padding - 1 : 0; i < list.TextSize;
+         ++i) {
         if (list.Text[i] != 0) return false;
     }
     return true;
@@ -384,6 +307,34 @@ std::uint64_t CacheFileSize(std::uint64_t used) {
     return used > page / 2 ? (used + page - 1) / page * page : used;
 }
 
+void KeepCacheFile(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || info.st_mtime > std::time(nullptr) - 24 * 3600) return;
+    utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+}
+
+namespace {
+
+// Removes the folder's cache files (named <name>-<16 hex digits>.<suffix>,
+// or such a name and a temporary's six characters) unused for long.
+void PruneCacheFolder(const std::string& folder) {
+    std::error_code ec;
+    const std::time_t oldest = std::time(nullptr) - std::time_t{UnusedCacheDays} * 24 * 3600;
+    const std::time_t oldestTemporary = std::time(nullptr) - 24 * 3600;
+    for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = item.path().filename().string();
+        const bool temporary = name.size() > 7 && name[name.size() - 7] == '.' &&
+                               (name.find(".cache.") != std::string::npos ||
+                                name.find(".suggest.") != std::string::npos);
+        if (!temporary && !name.ends_with(".cache") && !name.ends_with(".suggest")) continue;
+        struct stat info;
+        if (lstat(item.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (info.st_mtime < (temporary ? oldestTemporary : oldest)) unlink(item.path().c_str());
+    }
+}
+
+} // namespace
+
 bool WriteCacheFile(const std::string& path, const std::vector<TCachePiece>& pieces) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -408,6 +359,7 @@ bool WriteCacheFile(const std::string& path, const std::vector<TCachePiece>& pie
     ok = close(fd) == 0 && ok;
     ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) unlink(temporary.c_str());
+    if (ok) PruneCacheFolder(std::filesystem::path(path).parent_path().string());
     return ok;
 }
 
@@ -430,7 +382,6 @@ bool OpenDictionaryCache(const std::string& dicFile, std::uint64_t collation, TM
     const unsigned char* data = map.Data();
     const std::size_t size = map.Size();
     TDictionaryCacheHeader header;
-    TDictionarySource current;
     std::uint64_t used = 0;
     bool ok = size >= HeaderSize;
     if (ok) {
@@ -443,8 +394,7 @@ bool OpenDictionaryCache(const std::string& dicFile, std::uint64_t collation, TM
              used != 0 && CacheFileSize(used) == size && header.Indexed < header.SlotCount &&
              header.OffsetBits <= 32;
     }
-    ok = ok && CurrentSource(dicFile, header.Source, current) &&
-         current.Checksum == header.Source.Checksum;
+    ok = ok && SameFileAsBefore(dicFile, header.Source);
     if (ok) {
         const unsigned char* p = data + HeaderSize;
         list.Text = reinterpret_cast<const char*>(p);
@@ -458,9 +408,9 @@ bool OpenDictionaryCache(const std::string& dicFile, std::uint64_t collation, TM
         list.OffsetBits = static_cast<unsigned>(header.OffsetBits);
         list.Indexed = header.Indexed;
         list.Source = header.Source;
-        // The padding is never read.
-        ok = SoundBody(data + HeaderSize, used - HeaderSize, header.BodyChecksum, list);
+        ok = SoundEnds(list);
     }
+    if (ok) KeepCacheFile(path);
     if (!ok) {
         map.Close();
         list = TCompiledList();

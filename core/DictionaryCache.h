@@ -11,10 +11,13 @@ class TMappedFile;
 // line ends made NULs, the sorted entries and the hash index) written to a
 // file that later starts map straight into memory instead of reading and
 // sorting the dictionary again. The dictionary file stays the only source of
-// truth: a cache is used only while the file has the size, time, inode and
-// checksum it was built from, and only for the same collation. A cache that
-// is missing, stale or damaged in any way is refused (and rebuilt by the
-// next load); one that cannot be written changes nothing but speed.
+// truth: a cache is used only while the file has the size, time in
+// nanoseconds, inode and device it was built from, and only for the same
+// collation and layout; neither file is read whole to tell. A cache that is
+// missing, stale, cut short or of another version is refused (and rebuilt by
+// the next load); the list bounds every offset it takes from one, so a
+// damaged body cannot make it read outside the file. One that cannot be
+// written changes nothing but speed.
 
 // Where caches are kept; empty (the default) keeps none. Dictionaries
 // smaller than smallest bytes are not cached: they load in no time anyway.
@@ -60,6 +63,9 @@ struct TDictionarySource {
     std::uint64_t MTimeNs = 0;
     std::uint64_t Inode = 0;
     std::uint64_t Device = 0;
+    // The last change of the file's status: no program can set it, so a
+    // file rewritten and given its old time back still differs.
+    std::uint64_t CTimeNs = 0;
     std::uint64_t Checksum = 0;
     bool operator==(const TDictionarySource&) const = default;
 };
@@ -106,6 +112,14 @@ inline constexpr std::uint32_t CacheByteOrderMark = 0x01020304u;
 // whole huge pages, so that the kernel can map all of it by them.
 std::uint64_t CacheFileSize(std::uint64_t used);
 
+// Marks the cache file at path as in use, so that the pruning of
+// WriteCacheFile keeps it (its time is set at most once a day).
+void KeepCacheFile(const std::string& path);
+
+// How long a cache file may go unused before a write of another cache
+// removes it: its dictionary is gone, moved, or replaced by another version.
+inline constexpr int UnusedCacheDays = 30;
+
 struct TCachePiece {
     const void* Data;
     std::size_t Size;
@@ -113,15 +127,16 @@ struct TCachePiece {
 
 // Writes the pieces, then the padding of CacheFileSize, to the cache file at
 // path, replacing any old one atomically (the cache folder is made first).
-// False when it cannot; nothing else changes then.
+// False when it cannot; nothing else changes then. Cache files of the folder
+// unused for UnusedCacheDays, and temporaries a killed write left, go.
 bool WriteCacheFile(const std::string& path, const std::vector<TCachePiece>& pieces);
 
 // The layout of a cache file: this header, then at HeaderSize the text, the
 // entries and the slots, each section starting at a multiple of eight. A
 // file of more than half a HugePage ends with zeros up to a multiple of it.
 struct TDictionaryCacheHeader {
-    static constexpr std::uint32_t CurrentVersion = 2;
-    static constexpr std::size_t HeaderSize = 128;
+    static constexpr std::uint32_t CurrentVersion = 3;
+    static constexpr std::size_t HeaderSize = 256;
     static constexpr std::size_t HugePage = 2 << 20;
 
     char Magic[8];

@@ -55,6 +55,8 @@ TDictionarySource SourceOf(const struct stat& info) {
                      static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
     source.Inode = info.st_ino;
     source.Device = info.st_dev;
+    source.CTimeNs = static_cast<std::uint64_t>(info.st_ctim.tv_sec) * 1000000000ull +
+                     static_cast<std::uint64_t>(info.st_ctim.tv_nsec);
     return source;
 }
 
@@ -1120,6 +1122,39 @@ int TLangWordList::Add(const std::string& s) {
 }
 
 bool TLangWordList::Contains(const std::string& s) const {
+    if (Lookup(s)) return true;
+    if (!FCache || !FCache->Damaged()) return false;
+    // The cache was cut short under the list: its pages read as zeros now.
+    const_cast<TLangWordList*>(this)->ReloadDamaged();
+    return Lookup(s);
+}
+
+void TLangWordList::ReloadDamaged() {
+    std::vector<std::pair<std::string, int>> deleted(FDeleted.begin(), FDeleted.end());
+    std::vector<std::string> added;
+    for (const auto& entry : FAdded)
+        added.push_back(entry.first);
+    try {
+        LoadFile(FReadPath);
+    } catch (const EFileError&) {
+        // The dictionary cannot be read either: nothing is known from it.
+        FCache.reset();
+        FData.Clear();
+        FEntries.Clear();
+        FSlots.Clear();
+        FBaseSize = 0;
+        ClearChanges();
+    }
+    for (const std::string& word : added)
+        AddWord(word, true);
+    for (const auto& [word, count] : deleted) {
+        for (int k = 0; k < count; ++k)
+            DeleteWord(word, true);
+    }
+    if (Observer) Observer->ListReloaded();
+}
+
+bool TLangWordList::Lookup(const std::string& s) const {
     if (s.empty()) return true;
     const unsigned char* ps = Bytes(s);
     const std::size_t n = s.size();

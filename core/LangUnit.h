@@ -287,11 +287,19 @@ private:
     // are changes, FMerged, made at the first need.
     const TOffset* Shown() const { return FMergedValid ? FMerged.data() : FEntries.data(); }
     void EnsureMerged() const;
+    // An offset past both texts (only a damaged cache holds one) is the empty word.
     const char* WordAt(TOffset offset) const {
-        return offset < FBaseSize ? FData.data() + offset : FExtra.data() + (offset - FBaseSize);
+        if (offset < FBaseSize) return FData.data() + offset;
+        offset -= static_cast<TOffset>(FBaseSize);
+        return offset < FExtra.size() ? FExtra.data() + offset : "";
     }
     // How many entries of the loaded list equal s, and the first of them.
     int LoadedCopies(const std::string& s, int& first) const;
+    // Contains, without looking at the cache's state.
+    bool Lookup(const std::string& s) const;
+    // Reads the file again, keeping the changes, after its cache was found
+    // cut short under the list.
+    void ReloadDamaged();
     // Whether the loaded list holds p[0..n), with the changes applied.
     bool Has(const unsigned char* p, std::size_t n) const;
     template <class TForm> bool HasForm(const unsigned char* p, std::size_t n, TForm form) const;

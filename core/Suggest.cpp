@@ -1637,6 +1637,7 @@ bool TSuggester::OpenCache() {
     FUnchecked.assign(forkCount, true);
     FRoot = forkCount > 0 ? static_cast<std::uint32_t>(forkCount - 1) : NoFork;
     FForksBuilt = true;
+    KeepCacheFile(path);
     FCache = std::move(map);
     FCached = true;
     return true;

@@ -216,7 +216,7 @@ private:
 struct TSuggestCacheHeader {
     // Raised whenever what the structures mean changes without their sizes
     // (a field of TChild, what the pass or the sound index put where).
-    static constexpr std::uint32_t CurrentVersion = 2;
+    static constexpr std::uint32_t CurrentVersion = 3;
     static constexpr std::size_t Size = 256;
     static constexpr std::size_t Sections = 5;
 

@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -285,6 +286,9 @@ void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
 struct TDamageCase {
     const char* Name;
     std::function<void(std::string& bytes)> Damage;
+    // The header tells of it; damage inside the body is only kept from
+    // reading outside the cache (a start reads no more of it than it needs).
+    bool Refused = true;
 };
 
 void PrintTo(const TDamageCase& c, std::ostream* os) {
@@ -305,6 +309,15 @@ TEST_P(DamagedCacheTest, IsRefusedAndRebuilt) {
     GetParam().Damage(bytes);
     WriteFile(CachePath(), bytes);
     auto list = Load();
+    if (!GetParam().Refused) {
+        EXPECT_TRUE(list->FromCache());
+        for (int i = 0; i < list->GetCount(); ++i)
+            list->Contains(list->Get(i));
+        list->Find("zzz");
+        EXPECT_LT(0, list->Add("zzzznew"));
+        EXPECT_TRUE(list->Contains("zzzznew"));
+        return;
+    }
     EXPECT_FALSE(list->FromCache());
     EXPECT_EQ(expected, Join(Entries(*list)));
     for (int i = 0; i < list->GetCount(); ++i)
@@ -341,18 +354,21 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"CountInHeaderChanged",
                     [](std::string& b) { b[offsetof(TDictionaryCacheHeader, EntryCount)] ^= 1; }},
         TDamageCase{"ByteOfTextFlipped",
-                    [](std::string& b) { b[TDictionaryCacheHeader::HeaderSize + 3] ^= 0x20; }},
+                    [](std::string& b) { b[TDictionaryCacheHeader::HeaderSize + 3] ^= 0x20; },
+                    false},
         TDamageCase{"ByteOfEntriesFlipped",
-                    [](std::string& b) { b[EntriesAt(HeaderOf(b)) + 5] ^= 1; }},
-        TDamageCase{"ByteOfSlotsFlipped", [](std::string& b) { b[b.size() - 9] ^= 0x40; }},
+                    [](std::string& b) { b[EntriesAt(HeaderOf(b)) + 5] ^= 1; }, false},
+        TDamageCase{"ByteOfSlotsFlipped", [](std::string& b) { b[b.size() - 9] ^= 0x40; }, false},
         TDamageCase{"OtherVersion",
                     Resealed([](std::string&, TDictionaryCacheHeader& h) { h.Version += 1; })},
         TDamageCase{"EntryBeyondText", Resealed([](std::string& b, TDictionaryCacheHeader& h) {
                         Put32(b, EntriesAt(h) + 4, static_cast<std::uint32_t>(h.TextSize));
-                    })},
+                    }),
+                    false},
         TDamageCase{"EntryInThePadding", Resealed([](std::string& b, TDictionaryCacheHeader& h) {
                         Put32(b, EntriesAt(h), static_cast<std::uint32_t>(h.TextSize - 8));
-                    })},
+                    }),
+                    false},
         TDamageCase{"SlotBeyondText", Resealed([](std::string& b, TDictionaryCacheHeader& h) {
                         for (std::size_t at = SlotsAt(h); at < b.size(); at += 4) {
                             std::uint32_t slot;
@@ -362,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
                             Put32(b, at, (slot & ~low) | (low & 0xFFFFFFF0u));
                             return;
                         }
-                    })},
+                    }),
+                    false},
         TDamageCase{"TextWithoutFinalNuls", Resealed([](std::string& b, TDictionaryCacheHeader& h) {
                         b[TDictionaryCacheHeader::HeaderSize + h.TextSize - 1] = 'x';
                     })},
@@ -370,9 +387,11 @@ INSTANTIATE_TEST_SUITE_P(
                         for (std::size_t at = SlotsAt(h); at < b.size(); at += 4)
                             Put32(b, at, 0);
                         h.Indexed = h.SlotCount - 1;
-                    })},
+                    }),
+                    false},
         TDamageCase{"IndexedCountWrong",
-                    Resealed([](std::string&, TDictionaryCacheHeader& h) { h.Indexed -= 1; })},
+                    Resealed([](std::string&, TDictionaryCacheHeader& h) { h.Indexed -= 1; }),
+                    false},
         TDamageCase{"OffsetWidthWrong",
                     Resealed([](std::string&, TDictionaryCacheHeader& h) { h.OffsetBits += 1; })},
         TDamageCase{"SizesPastTheFile",
@@ -412,9 +431,9 @@ TEST_F(DictionaryCacheTest, ResealedRandomDamageNeverReadsOutsideTheCache) {
     }
 }
 
-// A list whose arrays span many of the pieces the check reads at a time:
-// damage in the last entry or slot, behind correct checksums, is refused.
-TEST_F(DictionaryCacheTest, DamageFarIntoALargeCacheIsRefused) {
+// Damage far into a large cache, in the last entry or slot: the list takes
+// the cache without reading it through, and never reads outside it.
+TEST_F(DictionaryCacheTest, DamageFarIntoALargeCacheIsReadSafely) {
     Prime(RandomDictionary(12, 60000));
     const std::string sound = ReadCache(CachePath());
     const TDictionaryCacheHeader header = HeaderOf(sound);
@@ -438,9 +457,26 @@ TEST_F(DictionaryCacheTest, DamageFarIntoALargeCacheIsRefused) {
         Reseal(bytes, header);
         WriteFile(CachePath(), bytes);
         auto list = Load();
-        EXPECT_FALSE(list->FromCache()) << at;
-        EXPECT_TRUE(Load()->FromCache()) << "rebuilt";
+        EXPECT_TRUE(list->FromCache()) << at;
+        for (int i = 0; i < list->GetCount(); ++i)
+            list->Contains(list->Get(i));
     }
+}
+
+// Another program cuts the cache short while a list maps it (a backup
+// restored over it, truncate): no SIGBUS, and the list reads its file again.
+TEST_F(DictionaryCacheTest, CacheCutShortWhileMappedIsReadAgainFromTheFile) {
+    const std::string dictionary = RandomDictionary(13, 60000);
+    Prime(dictionary);
+    auto list = Load();
+    ASSERT_TRUE(list->FromCache());
+    std::vector<std::string> words;
+    for (int i = 0; i < list->GetCount(); i += 97)
+        words.push_back(list->Get(i));
+    ASSERT_EQ(0, truncate(CachePath().c_str(), 0));
+    for (const std::string& word : words)
+        ASSERT_TRUE(list->Contains(word) || word.empty()) << word;
+    EXPECT_FALSE(list->Contains("zzzzqqqq"));
 }
 
 TEST_F(DictionaryCacheTest, UnwritableCacheFolderChangesNothingButSpeed) {

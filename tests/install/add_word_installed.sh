@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # An installed copy writes only to the user's folders: a word added in the
-# window reaches ~/.local/share/lexora/, the settings ~/.config/lexora/, the
-# shipped dictionary stays as it was, and lexora-check knows the new word.
+# window reaches the small personal list in ~/.local/share/lexora/, the
+# settings ~/.config/lexora/, the shipped dictionary stays as it was, and
+# lexora-check knows the new word; a new shipped list reaches the user at
+# once, who keeps their own words.
 . "$(dirname "$0")/../e2e/lib.sh"
 : "${LEXORA_BUILD:?LEXORA_BUILD must name the build folder}"
 
@@ -29,17 +31,31 @@ keys Return
 wait_no_dialog
 close_app
 
-user="$HOME/.local/share/lexora/English.dic"
-[ -f "$user" ] || fail "no user dictionary at $user"
-grep -q -a -x $'zyxwort\r' "$user" || fail "zyxwort is not in the user's dictionary"
-[ "$(wc -l <"$user")" -eq "$(($(wc -l <"$shipped") + 1))" ] \
-  || fail "the user's dictionary is not the shipped one plus the word"
+personal="$HOME/.local/share/lexora/English.personal"
+[ -f "$personal" ] || fail "no personal word list at $personal"
+grep -q -a -x '+zyxwort' "$personal" || fail "zyxwort is not in the personal word list"
+[ "$(stat -c %s "$personal")" -lt 4096 ] || fail "the personal word list is not small"
+[ -e "$HOME/.local/share/lexora/English.dic" ] && fail "a full copy of the dictionary was made"
 [ "$(sha256sum <"$shipped")" = "$shipped_sum" ] || fail "the shipped dictionary changed"
 written=$(find "$PREFIX" -newer "$WORK/before-start" ! -type d)
 [ -z "$written" ] || fail "files written under the prefix: $written"
 tr -d '\r' <"$HOME/.config/lexora/lexora.ini" | grep -q -x 'ClipboardAuto=1' \
   || fail "the settings were not written to ~/.config/lexora/lexora.ini"
 
-# The checker reads the same user's copy, from any folder.
+# The checker reads the same personal list, from any folder.
 (cd / && printf 'zyxwort\n' | "$PREFIX/bin/lexora-check" -d English) \
   || fail "lexora-check does not know the added word"
+
+# The personal list is plain text: a shipped word the user deletes by hand.
+printf -- '-abacus\n' >>"$personal"
+(cd / && printf 'abacus\n' | "$PREFIX/bin/lexora-check" -d English) \
+  && fail "a word the user deleted is still known"
+
+# An upgrade: the new shipped list gains a word and loses one; the user
+# keeps their own words and sees the new list at once.
+grep -q -a -x $'zebra\r' "$shipped" || fail "the shipped dictionary lacks zebra"
+{ grep -a -v -x $'zebra\r' "$shipped"; printf 'qwxlexoraword\r\n'; } >"$WORK/new.dic"
+mv "$WORK/new.dic" "$shipped"
+out=$(cd / && printf 'qwxlexoraword zebra zyxwort abacus\n' | "$PREFIX/bin/lexora-check" -d English || true)
+[ "$out" = "$(printf 'zebra\nabacus')" ] \
+  || fail "after the upgrade lexora-check reports '$out' instead of zebra and abacus"
