@@ -364,8 +364,12 @@ void TLanguage::SetCaseChooser(TCaseChooser chooser) {
     CaseChooser() = std::move(chooser);
 }
 
-TLangWordList::TLangWordList(const TLanguage& lang, bool writeBack)
-    : Lang(lang), FWriteBack(writeBack) {
+TLangWordList::TLangWordList(const TLanguage& lang, bool writeBack, bool withChanges)
+    : Lang(lang), FWriteBack(writeBack && withChanges) {
+    if (!withChanges) {
+        LoadFile(SourceFile());
+        return;
+    }
     const std::string& save = SaveFile();
     // An installed copy makes the user's data folder for the changes and
     // their journal; any other missing folder is an error, as in a portable copy.
@@ -622,6 +626,10 @@ void TLangWordList::LoadFile(const std::string& path) {
 }
 
 bool TLangWordList::AsRead(std::string& path, TDictionarySource& source) const {
+    return !HasChanges() && LoadedAsRead(path, source);
+}
+
+bool TLangWordList::LoadedAsRead(std::string& path, TDictionarySource& source) const {
     if (!FAsRead) return false;
     path = FReadPath;
     source = FReadSource;
@@ -668,6 +676,26 @@ void TLangWordList::Replay(const std::vector<TJournalRecord>& records) {
         if (k < GetCount() && IsEntry(Shown()[k], r.Word)) Delete(k);
     }
     FReplaying = false;
+}
+
+void TLangWordList::ReplayChanges(TWordListObserver& observer) const {
+    if (!HasChanges()) return;
+    std::vector<int> hidden;
+    for (const auto& [word, count] : FDeleted) {
+        int first;
+        const int copies = LoadedCopies(word, first);
+        for (int k = 0; k < std::min(count, copies); ++k)
+            hidden.push_back(first + k);
+    }
+    std::sort(hidden.begin(), hidden.end());
+    for (auto k = hidden.rbegin(); k != hidden.rend(); ++k)
+        observer.WordDeleted(*k);
+    // Each added word at its place in the list as shown: those before it
+    // are in by then.
+    const int n = GetCount();
+    for (int k = 0; k < n; ++k) {
+        if (Shown()[k] >= FBaseSize) observer.WordAdded(k, EntryText(k));
+    }
 }
 
 void TLangWordList::ClearChanges() {
@@ -1102,7 +1130,6 @@ int TLangWordList::Add(const std::string& s) {
     const bool merged = FMergedValid;
     const bool restored = FDeleted.contains(s);
     if (!AddWord(s, false)) return -1;
-    FAsRead = false;
     int index;
     if (merged && !restored) {
         // The new word goes where Find puts it, or after the last entry.
@@ -1196,7 +1223,6 @@ bool TLangWordList::Lookup(const std::string& s) const {
 void TLangWordList::Delete(int index) {
     if (index < 0 || index >= GetCount()) return;
     const std::string word = EntryText(index);
-    FAsRead = false;
     int first;
     const bool twins = LoadedCopies(word, first) > 1;
     DeleteWord(word, false);

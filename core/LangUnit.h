@@ -159,7 +159,9 @@ public:
     // nothing is written.
     // With writeBack false the files and the journal are never written
     // (tools that only read); a journal's changes are still applied in memory.
-    explicit TLangWordList(const TLanguage& lang, bool writeBack = true);
+    // With withChanges false neither they nor the personal file are: the
+    // list is its file as it stands (for what is cached of it).
+    explicit TLangWordList(const TLanguage& lang, bool writeBack = true, bool withChanges = true);
     // Writes back as WriteBack does; a failure here cannot be reported, so
     // owners call WriteBack first.
     ~TLangWordList() override;
@@ -211,6 +213,13 @@ public:
     // included, and no text after a NUL); then which file and which version
     // of it. What is built from such a list may be cached for that version.
     bool AsRead(std::string& path, TDictionarySource& source) const;
+    // The same of the list as loaded, whatever changed since; and the
+    // changes as the observer's calls that turn the list as loaded into the
+    // list as shown (for structures built over the former).
+    bool LoadedAsRead(std::string& path, TDictionarySource& source) const;
+    int LoadedCount() const { return static_cast<int>(FEntries.size()); }
+    bool HasChanges() const { return !FAdded.empty() || !FDeleted.empty(); }
+    void ReplayChanges(TWordListObserver& observer) const;
     // A key of the collation, which orders the entries.
     std::uint64_t CollationKey() const;
 
@@ -282,7 +291,6 @@ private:
     bool AddWord(const std::string& s, bool keep);
     void DeleteWord(const std::string& s, bool keep);
     void ClearChanges();
-    bool HasChanges() const { return !FAdded.empty() || !FDeleted.empty(); }
     // The entries as the list shows them: the loaded ones, or, once there
     // are changes, FMerged, made at the first need.
     const TOffset* Shown() const { return FMergedValid ? FMerged.data() : FEntries.data(); }

@@ -308,7 +308,8 @@ TSoundIndex::TArrays TSoundIndex::Arrays() const {
 
 bool TSoundIndex::View(const TArrays& arrays) {
     Restart();
-    const int count = FList.GetCount();
+    // The list as loaded: its changes are applied after.
+    const int count = FList.LoadedCount();
     const bool fits = SizeFor(count);
     const auto n = static_cast<std::size_t>(count);
     const std::span<const std::uint32_t> starts = arrays.Starts;

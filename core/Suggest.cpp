@@ -1503,6 +1503,21 @@ std::uint64_t TSuggester::LettersKey() const {
 bool TSuggester::WriteCache() {
     std::string dicFile;
     TDictionarySource source;
+    if (!FList.AsRead(dicFile, source)) {
+        // The structures hold changes made over the list as loaded, which
+        // later starts apply to its cached ones: those are made aside, once.
+        if (!FForksBuilt || !FSounds.Built() || !FList.LoadedAsRead(dicFile, source) ||
+            source.Size < SmallestCachedDictionary())
+            return false;
+        TLangWordList loaded(FList.Lang, false, false);
+        std::string path;
+        TDictionarySource same;
+        if (!loaded.AsRead(path, same) || path != dicFile || same != source) return false;
+        TSuggester aside(loaded);
+        if (aside.FCache) return false;
+        aside.Prepare();
+        return aside.WriteCache();
+    }
     if (FCached || !FForksBuilt || !FSounds.Built() || !FList.AsRead(dicFile, source) ||
         source.Size < SmallestCachedDictionary())
         return false;
@@ -1570,13 +1585,14 @@ bool TSuggester::ForkFits(std::uint32_t fork, int lo, int hi, std::size_t depth)
 bool TSuggester::OpenCache() {
     std::string dicFile;
     TDictionarySource source;
-    if (!FList.AsRead(dicFile, source)) return false;
+    // The structures of the list as loaded; its changes are applied after.
+    if (!FList.LoadedAsRead(dicFile, source)) return false;
     const std::string path = DictionaryCachePath(dicFile, SuggestCacheSuffix);
     auto map = std::make_unique<TMappedFile>();
     if (path.empty() || !map->Open(path) || map->Size() < TSuggestCacheHeader::Size) return false;
     TSuggestCacheHeader header;
     std::memcpy(&header, map->Data(), sizeof header);
-    const auto count = static_cast<std::uint64_t>(FList.GetCount());
+    const auto count = static_cast<std::uint64_t>(FList.LoadedCount());
     if (std::memcmp(header.Magic, SuggestMagic, sizeof SuggestMagic) != 0 ||
         header.ByteOrder != CacheByteOrderMark ||
         header.Version != TSuggestCacheHeader::CurrentVersion ||
@@ -1640,5 +1656,6 @@ bool TSuggester::OpenCache() {
     KeepCacheFile(path);
     FCache = std::move(map);
     FCached = true;
+    FList.ReplayChanges(*this);
     return true;
 }

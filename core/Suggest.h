@@ -63,6 +63,8 @@ public:
     std::size_t MemoryBytes() const;
     // Whether the structures came from the cache, unchanged since.
     bool FromCache() const { return FCached && FCache; }
+    // Whether they came from the cache, changed since or not.
+    bool MappedCache() const { return FCache != nullptr; }
     // Writes the structures to the cache when the pass is done and the list
     // is its dictionary file as read (and the cache does not hold them
     // already); whether it did. A failure changes nothing but speed.

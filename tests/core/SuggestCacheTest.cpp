@@ -349,15 +349,31 @@ TEST_F(SuggestCacheTest, ChangesAfterACachedStartCountAtOnce) {
     EXPECT_EQ(cache, ReadFile(SuggestCachePath()));
 }
 
-TEST_F(SuggestCacheTest, NotWrittenForAListChangedSinceItWasRead) {
-    for (const bool addThenDelete : {false, true}) {
+// A list with changes over its file (the user's words) caches the
+// structures of the file as loaded, made aside; a later start with changes
+// maps them and applies its changes, answering as a pass over the list would.
+TEST_F(SuggestCacheTest, AChangedListCachesTheListAsLoadedAndLaterStartsApplyTheirChanges) {
+    {
         TStart start(*FLang);
         start.Suggester->Prepare();
         ASSERT_GE(start.List->Add("barrel"), 0);
-        if (addThenDelete) start.List->Delete(start.List->Find("barrel"));
+        start.List->Delete(start.List->Find("believe"));
+        EXPECT_TRUE(start.Suggester->WriteCache());
+        EXPECT_NE("", SuggestCachePath());
+        // Once there, it is not made again.
         EXPECT_FALSE(start.Suggester->WriteCache());
-        EXPECT_EQ("", SuggestCachePath());
     }
+    TLangWordList list(*FLang, false);
+    ASSERT_GE(list.Add("barrel"), 0);
+    list.Delete(list.Find("believe"));
+    TSuggester mapped(list);
+    EXPECT_TRUE(mapped.MappedCache());
+    EXPECT_FALSE(mapped.FromCache());
+    list.Observer = nullptr;
+    TSuggester fresh(list);
+    fresh.Prepare();
+    list.Observer = &mapped;
+    EXPECT_EQ(Answers(fresh), Answers(mapped));
 }
 
 } // namespace
