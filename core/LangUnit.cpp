@@ -42,6 +42,9 @@ const std::size_t Padding = 8;
 static_assert(Padding == TCompiledList::Padding);
 // The length of the words that the index places first.
 const std::size_t ShortWord = 4;
+// The most words a full copy of an earlier version may lack, beyond a
+// thousandth of the shipped list, for them to count as the user's deletions.
+const std::size_t MaxMigratedDeletions = 100;
 // Forms of longer words are built in a buffer on the stack.
 const std::size_t FormBufferSize = 64;
 
@@ -541,8 +544,13 @@ void TLangWordList::MigrateFullCopy() {
     FReplaying = true;
     for (const std::string& word : added)
         AddWord(word, false);
-    for (const std::string& word : deleted)
-        DeleteWord(word, false);
+    // A copy made from an older shipped list lacks the words added to it
+    // since; they are no deletions of the user's, who deletes a word now and
+    // then. So many missing words keep only the copy's additions.
+    if (deleted.size() <= std::max<std::size_t>(MaxMigratedDeletions, FEntries.size() / 1000)) {
+        for (const std::string& word : deleted)
+            DeleteWord(word, false);
+    }
     FReplaying = false;
     Replay(lock.Read());
     std::string error;
@@ -1119,7 +1127,9 @@ std::string TLangWordList::Get(int index) const {
 }
 
 int TLangWordList::Find(const std::string& s) const {
-    return FindForm(Shown(), GetCount(), s, SameByte);
+    // GetCount puts the changes in place, which decides what Shown is.
+    const int n = GetCount();
+    return FindForm(Shown(), n, s, SameByte);
 }
 
 int TLangWordList::Add(const std::string& s) {

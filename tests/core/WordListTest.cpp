@@ -660,6 +660,30 @@ TEST_F(InstalledListTest, AFullCopyOfAnEarlierVersionBecomesChanges) {
     EXPECT_EQ("alpha|gamma|omega|zeta", Shown());
 }
 
+// A copy from a much older shipped list lacks the words added to it since:
+// they are not taken for the user's deletions.
+TEST_F(InstalledListTest, ACopyOfAnOlderListKeepsOnlyItsAdditions) {
+    std::string shipped;
+    std::string copy = "zzmine\r\n";
+    for (int k = 0; k < 300; ++k) {
+        const std::string word = "w" + std::string(1, static_cast<char>('a' + k / 26 % 26)) +
+                                 std::string(1, static_cast<char>('a' + k % 26));
+        shipped += word + "\r\n";
+        if (k % 2 == 0) copy += word + "\r\n";
+    }
+    WriteFile(Shipped(), shipped);
+    std::filesystem::create_directories(FRoot + "data/lexora/dic");
+    WriteFile(FullCopy(), copy);
+    FLang = std::make_unique<TLanguage>("Test");
+    TLangWordList(*FLang).WriteBack();
+    EXPECT_FALSE(FileExists(FullCopy()));
+    FLang = std::make_unique<TLanguage>("Test");
+    const TLangWordList list(*FLang, false);
+    EXPECT_EQ(301, list.GetCount());
+    EXPECT_TRUE(list.Contains("zzmine"));
+    EXPECT_TRUE(list.Contains("wab"));
+}
+
 TEST_F(InstalledListTest, APersonalFileWrittenMeanwhileIsMerged) {
     WriteFile(Shipped(), "alpha\r\nbeta\r\n");
     FLang = std::make_unique<TLanguage>("Test");

@@ -65,6 +65,36 @@ leftovers=$(find "$dir" -name '.*' -type f | wc -l)
 [ "$leftovers" -eq 0 ] || fail "files left beside the dictionary: $(ls -A "$dir")"
 echo "kill loop: $KILLS SIGKILLs, $(wc -l <"$WORK/added") words added, 0 lost, always loaded sorted"
 
+# --- The same in an installed copy: the shipped list is only read and the
+# words go to the small personal list in the user's data folder.
+inst=$WORK/installed/usr
+mkdir -p "$inst/bin" "$inst/share/lexora" "$WORK/data"
+printf '[Test]\r\nDicFile=words.dic\r\nUpLetters=ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\nLoLetters=abcdefghijklmnopqrstuvwxyz\r\n' \
+  >"$inst/share/lexora/Languages.ini"
+seq 100000 119999 | letters | LC_ALL=C sort | sed 's/$/\r/' >"$inst/share/lexora/words.dic"
+shipped_sum=$(sha256sum <"$inst/share/lexora/words.dic")
+personal=$WORK/data/lexora/words.personal
+: >"$WORK/added-personal"
+layered_kills=$(((KILLS + 3) / 4))
+for ((run = 1; run <= layered_kills; run++)); do
+  awk -v run="$run" 'BEGIN { for (k = 1; k <= 4000; k++) { printf "+q%dx%d\n", run, k; if (k % 40 == 0) print "w" } }' |
+    letters | XDG_DATA_HOME=$WORK/data "$SESSION" "$inst/bin" Test >"$WORK/out" 2>&1 &
+  pid=$!
+  sleep "0.$(printf '%03d' $((RANDOM % 400 + 20)))"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  grep '^added ' "$WORK/out" | cut -c7- >>"$WORK/added-personal" || true
+  XDG_DATA_HOME=$WORK/data "$SESSION" "$inst/bin" Test </dev/null >"$WORK/check" ||
+    fail "installed run $run: the list did not load: $(cat "$WORK/check")"
+  grep -qx sorted "$WORK/check" || fail "installed run $run: the list loads out of order"
+  lost=$(missing "$WORK/added-personal" <(sed -n 's/^+//p' "$personal") | wc -l)
+  [ "$lost" -eq 0 ] || fail "installed run $run: $lost added words lost"
+done
+[ "$(sha256sum <"$inst/share/lexora/words.dic")" = "$shipped_sum" ] || fail "the shipped list changed"
+[ ! -e "$WORK/data/lexora/words.dic" ] || fail "a full copy of the shipped list was made"
+echo "installed kill loop: $layered_kills SIGKILLs, $(wc -l <"$WORK/added-personal") words added to a" \
+  "personal list of $(stat -c %s "$personal") bytes, 0 lost, the shipped list unchanged"
+
 # --- Two copies on one folder, each adding 50 words, interleaved; a third
 # copy opened before and closed last changes nothing. Both closing orders.
 # Sends a command to a running session and waits for its answer.
