@@ -17,6 +17,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 [[ $build = /* ]] || build=$root/$build
 runs=${RUNS:-11}
+# Each timed figure is the mean of this many runs in a row: bash's clock
+# counts milliseconds, and a start takes about ten.
+batch=${BATCH:-10}
 for tool in aspell iconv cmake; do
   command -v "$tool" >/dev/null || { echo "personal: $tool is missing (scripts/deps.sh)" >&2; exit 2; }
 done
@@ -30,7 +33,7 @@ mkdir -p "$HOME"
 check=$prefix/bin/lexora-check
 languages=${LANGUAGES:-$(cd "$prefix/share/lexora" && ls *.dic | sed 's/\.dic$//' | tr '\n' ' ')}
 
-echo "Machine: $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg); medians of $runs rounds."
+echo "Machine: $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg); medians of $runs rounds of $batch runs each."
 echo "CPU ms of an empty input; x aspell: aspell's CPU over lexora-check's (above 1: Lexora starts faster)."
 echo "Resident KiB of an empty run waiting on its input (lexora-check / aspell), and the list's file size."
 echo
@@ -59,20 +62,21 @@ for language in $languages; do
 
   rm -f "$HOME/.local/share/lexora/$language.personal"
   "$check" -d "$language" </dev/null >/dev/null 2>&1 || true # makes the cache
-  : >"$lw/before" && : >"$lw/after" && : >"$lw/aspell"
+  : >"$lw/before" && : >"$lw/after" && : >"$lw/aspell.times"
+  each() { timed "for ((k = 0; k < batch; k++)); do $1 </dev/null; done" | awk -v n="$batch" '{print $2 / n}'; }
   for ((i = 0; i < runs; i++)); do
-    timed "$check -d $language </dev/null" | awk '{print $2}' >>"$lw/before"
-    timed "$aspell_run </dev/null" | awk '{print $2}' >>"$lw/aspell"
+    each "$check -d $language" >>"$lw/before"
+    each "$aspell_run" >>"$lw/aspell.times"
   done
   read -r lexora_rss < <(memory_while_waiting "" "$check" -d "$language" | awk '{print $2}')
   read -r aspell_rss < <(memory_while_waiting "" $aspell_run | awk '{print $2}')
   printf '*qwxlexorapersonal\n#\n' | "$check" -d "$language" -a >/dev/null
   for ((i = 0; i < runs; i++)); do
-    timed "$check -d $language </dev/null" | awk '{print $2}' >>"$lw/after"
+    each "$check -d $language" >>"$lw/after"
   done
   read -r before < <(median <"$lw/before")
   read -r after < <(median <"$lw/after")
-  read -r aspell < <(median <"$lw/aspell")
+  read -r aspell < <(median <"$lw/aspell.times")
   awk -v l="$language" -v b="$before" -v a="$after" -v s="$aspell" -v lr="$lexora_rss" \
     -v ar="$aspell_rss" -v f="$(($(stat -c %s "$dic") / 1024))" 'BEGIN {
       printf "| %-10s | %8.1f | %8.1f | %8.2f | %8.1f | %8.2f | %9s | %9s | %9s |\n",
