@@ -1,13 +1,14 @@
 // Builds the shipped data of the program folder from sources kept in UTF-8,
 // and checks a staged folder the way the program will read it.
 //
-//   lexora_stage ini LANGUAGES SOURCE OUT
-//       SOURCE (an INI file in UTF-8) with every section written in the code
-//       page of the language of the same name in LANGUAGES
+//   lexora_stage ini LANGUAGES SOURCE OUT [NAME...]
+//       SOURCE (an INI file in UTF-8) with every section (or those named)
+//       written in the code page of the language of the same name in LANGUAGES
 //   lexora_stage dic LANGUAGES NAME WORDLIST OUT
 //       a UTF-8 word list as the dictionary of the language NAME
 //   lexora_stage check FOLDER
-//       Languages.ini, Translation.ini, the dictionaries and the help page
+//       Languages.ini (with each language's Locale and Sample word),
+//       Translation.ini, the dictionaries and the help page
 //   lexora_stage verify LANGUAGES NAME WORDLIST DIC
 //       every word of the list that the alphabet allows is in DIC unchanged
 //
@@ -212,14 +213,17 @@ template <class F> void ForEachListLine(std::string_view source, F onLine) {
     }
 }
 
+// Only the sections named in only, when it is not empty: a language whose
+// dictionary could not be built is left out of the program folder.
 int StageIni(const std::string& languagesPath, const std::string& sourcePath,
-             const std::string& outPath) {
+             const std::string& outPath, const std::vector<std::string>& only) {
     const TIniFile languages(languagesPath), source(sourcePath);
     std::vector<std::string> sections;
     source.ReadSections(sections);
     if (sections.empty()) throw EStageError(sourcePath + ": no sections");
     std::string out;
     for (const std::string& section : sections) {
+        if (!only.empty() && std::find(only.begin(), only.end(), section) == only.end()) continue;
         if (languages.ReadString(section, "CharSet", "").empty())
             throw EStageError(sourcePath + ": section " + section + " is no language of " +
                               languagesPath);
@@ -454,12 +458,58 @@ private:
                 Fail(name + ": byte " + std::to_string(b) + " is a capital and a small letter");
         const TAlphabet alphabet(up, lo, languages.ReadBool(name, "LoFirst", false),
                                  languages.ReadBool(name, "MixCases", false));
-        CheckDictionary(name, languages.ReadString(name, "DicFile", ""), alphabet);
+        CheckLocale(name, languages.ReadString(name, "Locale", ""));
+        const auto charSet =
+            static_cast<std::uint8_t>(languages.ReadInteger(name, "CharSet", 1) & 0xFF);
+        const std::string sample = languages.ReadString(name, "Sample", "");
+        const bool sampleUsable =
+            CheckSample(name, sample, TCodePage::ForCharSet(charSet), alphabet);
+        CheckDictionary(name, languages.ReadString(name, "DicFile", ""), alphabet,
+                        sampleUsable ? sample : std::string());
         CheckTranslation(name, alphabet);
     }
 
+    // ll_CC or lll_CC, with an @variant or without: the tag other programs
+    // know the language by.
+    void CheckLocale(const std::string& name, const std::string& locale) {
+        std::size_t i = 0;
+        auto run = [&](char from, char to) {
+            const std::size_t start = i;
+            while (i < locale.size() && locale[i] >= from && locale[i] <= to)
+                ++i;
+            return i - start;
+        };
+        const std::size_t language = run('a', 'z');
+        bool tag = (language == 2 || language == 3) && i < locale.size() && locale[i++] == '_' &&
+                   run('A', 'Z') == 2;
+        if (tag && i < locale.size()) tag = locale[i++] == '@' && run('a', 'z') > 0;
+        if (!tag || i != locale.size())
+            Fail(name + ": Locale \"" + locale + "\" is no locale tag such as bg_BG");
+    }
+
+    // The sample word must come through the code page unchanged and be a
+    // word of the alphabet before CheckDictionary looks for it.
+    bool CheckSample(const std::string& name, const std::string& sample, const TCodePage& codePage,
+                     const TAlphabet& alphabet) {
+        if (sample.empty()) {
+            Fail(name + ": no Sample word");
+            return false;
+        }
+        const std::string utf8 = codePage.ToUtf8(sample);
+        if (utf8.find("\xEF\xBF\xBD") != std::string::npos || codePage.FromUtf8(utf8) != sample) {
+            Fail(name + ": Sample does not come through code page " +
+                 std::to_string(codePage.Number()) + " unchanged");
+            return false;
+        }
+        if (!alphabet.IsWord(sample)) {
+            Fail(name + ": Sample \"" + utf8 + "\" has a character that is no letter");
+            return false;
+        }
+        return true;
+    }
+
     void CheckDictionary(const std::string& name, const std::string& dicFile,
-                         const TAlphabet& alphabet) {
+                         const TAlphabet& alphabet, const std::string& sample) {
         if (dicFile.empty() || dicFile.find('/') != std::string::npos) {
             Fail(name + ": DicFile must name a file in the program folder");
             return;
@@ -471,6 +521,11 @@ private:
         }
         std::size_t words = 0, nonWords = 0, unordered = 0, pos = 0;
         std::string_view previous;
+        // The list may hold the sample in small letters only.
+        std::string lowerSample = sample;
+        for (char& c : lowerSample)
+            c = static_cast<char>(alphabet.LoMap[static_cast<unsigned char>(c)]);
+        bool sampleFound = false;
         while (pos < data.size()) {
             const std::size_t end = data.find("\r\n", pos);
             if (end == std::string::npos) {
@@ -487,12 +542,16 @@ private:
             }
             if (words > 1 && !alphabet.Less(previous, line)) ++unordered;
             previous = line;
+            sampleFound =
+                sampleFound || (!sample.empty() && (line == sample || line == lowerSample));
         }
         std::printf("%s: %zu words, %zu non-words, %zu out of order\n", dicFile.c_str(), words,
                     nonWords, unordered);
         if (words == 0) Fail(dicFile + ": empty");
         if (nonWords) Fail(dicFile + ": lines that are no words of " + name);
         if (unordered) Fail(dicFile + ": not strictly in collation order");
+        if (!sample.empty() && words > 0 && !sampleFound)
+            Fail(dicFile + ": the Sample word of " + name + " is not in it");
     }
 
     void CheckTranslation(const std::string& name, const TAlphabet& alphabet) {
@@ -531,7 +590,7 @@ private:
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: lexora_stage ini LANGUAGES SOURCE OUT\n"
+    std::fprintf(stderr, "usage: lexora_stage ini LANGUAGES SOURCE OUT [NAME...]\n"
                          "       lexora_stage dic LANGUAGES NAME WORDLIST OUT\n"
                          "       lexora_stage check FOLDER\n"
                          "       lexora_stage verify LANGUAGES NAME WORDLIST DIC\n");
@@ -543,7 +602,8 @@ int Usage() {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() == 4 && args[0] == "ini") return StageIni(args[1], args[2], args[3]);
+        if (args.size() >= 4 && args[0] == "ini")
+            return StageIni(args[1], args[2], args[3], {args.begin() + 4, args.end()});
         if (args.size() == 5 && args[0] == "dic")
             return StageDictionary(args[1], args[2], args[3], args[4]);
         if (args.size() == 2 && args[0] == "check") return TChecker(args[1]).Run();
