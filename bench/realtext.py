@@ -95,16 +95,19 @@ def read_catalog(path):
     return [(i, s) for i, s in entries if i]
 
 
+# A suffix written onto a placeholder ("%s'nin", "{0}'ı"), which the text
+# never shows apart from the value.
+SUFFIX = r"(?:[\"'”»]?['’]" + LETTERS + r"+)?"
 # What a program puts into its messages and a person never types: format
 # directives, markup, escapes, accelerators, addresses, options, identifiers.
 CLEANERS = [
     re.compile(r"<[^<>]{0,300}>"),
     re.compile(r"&(?:[A-Za-z]+|#\d+|#x[0-9A-Fa-f]+);"),
-    re.compile(r"%(?:\d+\$)?[-+ #0']*(?:\d+|\*)?(?:\.(?:\d+|\*))?(?:hh|h|ll|l|L|q|j|z|t|I64|I32)?[diouxXeEfFgGaAcspnmCS%]"),
-    re.compile(r"%\([^)]{1,40}\)[-+ #0]*\d*(?:\.\d+)?[A-Za-z]"),
-    re.compile(r"%\{[^}]{0,40}\}|%\d{1,2}|%[A-Za-z]\b"),
-    re.compile(r"\$\{[^}]{0,60}\}|\$\([^)]{0,60}\)|\$[A-Za-z_]\w*"),
-    re.compile(r"\{[^{}\s]{0,40}\}"),
+    re.compile(r"%(?:\d+\$)?[-+ #0']*(?:\d+|\*)?(?:\.(?:\d+|\*))?(?:hh|h|ll|l|L|q|j|z|t|I64|I32)?[diouxXeEfFgGaAcspnmCS%]" + SUFFIX),
+    re.compile(r"%\([^)]{1,40}\)[-+ #0]*\d*(?:\.\d+)?[A-Za-z]" + SUFFIX),
+    re.compile(r"(?:%\{[^}]{0,40}\}|%\d{1,2}|%[A-Za-z]\b)" + SUFFIX),
+    re.compile(r"(?:\$\{[^}]{0,60}\}|\$\([^)]{0,60}\)|\$[A-Za-z_]\w*)" + SUFFIX),
+    re.compile(r"\{[^{}\s]{0,40}\}" + SUFFIX),
     re.compile(r"\b[A-Za-z][A-Za-z0-9+.-]*://\S*|\bwww\.\S+|\S+@\S+\.\S+"),
     re.compile(r"(?<!\w)(?:~|\.{1,2})?/[^\s]*"),
     re.compile(r"(?<![\w-])(?:--[a-z][\w-]*=?|-[A-Za-z](?![\w-]))"),
