@@ -934,6 +934,11 @@ bool TLangWordList::Contains(const std::string& s) const {
     return capitalDiffersFromLower && capitalDiffersFromSame && IndexHas(ps, n, capital);
 }
 
+bool TLangWordList::HasExact(std::string_view word) const {
+    return !word.empty() &&
+           IndexHasBytes(reinterpret_cast<const unsigned char*>(word.data()), word.size());
+}
+
 void TLangWordList::Delete(int index) {
     if (index < 0 || index >= GetCount()) return;
     const char* d = FData.data();
