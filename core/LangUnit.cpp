@@ -1232,7 +1232,7 @@ bool TLangWordList::Lookup(const std::string& s) const {
 
 bool TLangWordList::HasExact(std::string_view word) const {
     return !word.empty() &&
-           IndexHasBytes(reinterpret_cast<const unsigned char*>(word.data()), word.size());
+           Has(reinterpret_cast<const unsigned char*>(word.data()), word.size());
 }
 
 void TLangWordList::Delete(int index) {
