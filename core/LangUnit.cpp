@@ -1230,6 +1230,11 @@ bool TLangWordList::Lookup(const std::string& s) const {
     return capitalDiffersFromLower && capitalDiffersFromSame && HasForm(ps, n, capital);
 }
 
+bool TLangWordList::HasExact(std::string_view word) const {
+    return !word.empty() &&
+           Has(reinterpret_cast<const unsigned char*>(word.data()), word.size());
+}
+
 void TLangWordList::Delete(int index) {
     if (index < 0 || index >= GetCount()) return;
     const std::string word = EntryText(index);

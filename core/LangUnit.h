@@ -182,6 +182,9 @@ public:
     virtual int Add(const std::string& s);
     // Known as is, in lower case, or capitalised. The empty word is known.
     virtual bool Contains(const std::string& s) const;
+    // Whether an entry is exactly these bytes (no other case forms); false
+    // for the empty word. Allocates nothing.
+    bool HasExact(std::string_view word) const;
     // Starts loading the index slot that a later Contains of the word reads
     // first, so that a reader of many words overlaps their cache misses;
     // then, some words later, PrefetchEntry with what it returned starts

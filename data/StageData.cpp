@@ -1,29 +1,41 @@
 // Builds the shipped data of the program folder from sources kept in UTF-8,
 // and checks a staged folder the way the program will read it.
 //
-//   lexora_stage ini LANGUAGES SOURCE OUT
-//       SOURCE (an INI file in UTF-8) with every section written in the code
-//       page of the language of the same name in LANGUAGES
+//   lexora_stage ini LANGUAGES SOURCE OUT [NAME...]
+//       SOURCE (an INI file in UTF-8) with every section (or those named)
+//       written in the code page of the language of the same name in LANGUAGES
 //   lexora_stage dic LANGUAGES NAME WORDLIST OUT
 //       a UTF-8 word list as the dictionary of the language NAME
 //   lexora_stage check FOLDER
-//       Languages.ini, Translation.ini, the dictionaries and the help page
+//       Languages.ini (with each language's Locale and Sample word),
+//       Translation.ini, the dictionaries and the help page
 //   lexora_stage verify LANGUAGES NAME WORDLIST DIC
 //       every word of the list that the alphabet allows is in DIC unchanged
+//   lexora_stage hunspell LANGUAGES NAME AFF DIC OUT [PARTS] [--max-forms=N]
+//       the full forms of an affix dictionary (.aff and .dic in their SET
+//       encoding) as the dictionary of NAME; PARTS, the compound parts
+//       (core/Compound.h), for an .aff that compounds
 //
 // Exit status 0 on success, 1 when a check fails, 2 on an error.
 
+#include "core/Affix.h"
+#include "core/Compound.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <iconv.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -212,14 +224,17 @@ template <class F> void ForEachListLine(std::string_view source, F onLine) {
     }
 }
 
+// Only the sections named in only, when it is not empty: a language whose
+// dictionary could not be built is left out of the program folder.
 int StageIni(const std::string& languagesPath, const std::string& sourcePath,
-             const std::string& outPath) {
+             const std::string& outPath, const std::vector<std::string>& only) {
     const TIniFile languages(languagesPath), source(sourcePath);
     std::vector<std::string> sections;
     source.ReadSections(sections);
     if (sections.empty()) throw EStageError(sourcePath + ": no sections");
     std::string out;
     for (const std::string& section : sections) {
+        if (!only.empty() && std::find(only.begin(), only.end(), section) == only.end()) continue;
         if (languages.ReadString(section, "CharSet", "").empty())
             throw EStageError(sourcePath + ": section " + section + " is no language of " +
                               languagesPath);
@@ -237,38 +252,130 @@ int StageIni(const std::string& languagesPath, const std::string& sourcePath,
     return 0;
 }
 
+// Words in the code page, sorted and written as the program keeps them: in
+// collation order, each once, each line ended by CR LF.
+class TSortedWords {
+public:
+    explicit TSortedWords(const TAlphabet& alphabet) : FAlphabet(&alphabet) {}
+
+    void Add(std::string_view word) {
+        // Spans are 32-bit.
+        if (FArena.size() + word.size() > UINT32_MAX) throw EStageError("more than 4 GiB of words");
+        FSpans.emplace_back(static_cast<std::uint32_t>(FArena.size()),
+                            static_cast<std::uint32_t>(word.size()));
+        FArena += word;
+    }
+    std::size_t Collected() const { return FSpans.size(); }
+    void Reserve(std::size_t bytes) { FArena.reserve(bytes); }
+
+    // Sorts and drops duplicates; the views point into this object.
+    const std::vector<std::string_view>& Sort() {
+        // Ranked bytes sort by plain comparison in collation order, which is
+        // far faster for a list of millions.
+        const auto rank = FAlphabet->Ranks();
+        std::array<unsigned char, 256> byteOfRank{};
+        for (int b = 0; b < 256; ++b)
+            byteOfRank[rank[b]] = static_cast<unsigned char>(b);
+        for (char& c : FArena)
+            c = static_cast<char>(rank[static_cast<unsigned char>(c)]);
+        FWords.clear();
+        FWords.reserve(FSpans.size());
+        for (const auto& [start, length] : FSpans)
+            FWords.emplace_back(FArena.data() + start, length);
+        std::sort(FWords.begin(), FWords.end());
+        FWords.erase(std::unique(FWords.begin(), FWords.end()), FWords.end());
+        for (char& c : FArena)
+            c = static_cast<char>(byteOfRank[static_cast<unsigned char>(c)]);
+        return FWords;
+    }
+
+private:
+    const TAlphabet* FAlphabet;
+    std::string FArena;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> FSpans;
+    std::vector<std::string_view> FWords;
+};
+
+// Every word followed by CR LF.
+void WriteWords(const std::string& path, const std::vector<std::string_view>& words) {
+    std::size_t size = 0;
+    for (std::string_view w : words)
+        size += w.size() + 2;
+    std::string out;
+    out.reserve(size);
+    for (std::string_view w : words) {
+        out += w;
+        out += "\r\n";
+    }
+    WriteOut(path, out);
+}
+
 // The dictionary holds what the check can meet in a text: runs of letters.
-// A list entry with another character the code page has (a hyphen) adds each
-// of its runs; an entry with a character the code page lacks is dropped,
-// since any stand-in would make a false word. Where both apostrophes are
-// letters, a word is kept with each of them, as texts use either.
+// An entry with another character the code page has (a hyphen) adds each
+// of its runs; an entry with a character the code page lacks is dropped
+// (by the caller), since any stand-in would make a false word. Where both
+// apostrophes are letters, a word is kept with each of them, as texts use
+// either.
+class TRunCollector {
+public:
+    TRunCollector(const TAlphabet& alphabet, const TEncoder& encoder)
+        : FAlphabet(&alphabet), Words(alphabet) {
+        for (char32_t c : {U'\'', U'\u2019'}) {
+            const int b = encoder.Byte(c);
+            if (b >= 0 && alphabet.IsLetter[b]) FApostrophes += static_cast<char>(b);
+        }
+    }
+
+    // A word in the code page.
+    void Add(std::string_view word) {
+        if (!FAlphabet->IsWord(word)) ++Split;
+        std::size_t i = 0;
+        while (i < word.size()) {
+            while (i < word.size() && !FAlphabet->IsLetter[static_cast<unsigned char>(word[i])])
+                ++i;
+            const std::size_t start = i;
+            while (i < word.size() && FAlphabet->IsLetter[static_cast<unsigned char>(word[i])])
+                ++i;
+            if (i == start) continue;
+            const std::string_view run(word.data() + start, i - start);
+            Words.Add(run);
+            if (FApostrophes.size() == 2 &&
+                run.find_first_of(FApostrophes) != std::string_view::npos) {
+                for (char to : FApostrophes) {
+                    FVariant.assign(run);
+                    std::replace(FVariant.begin(), FVariant.end(),
+                                 to == FApostrophes[0] ? FApostrophes[1] : FApostrophes[0], to);
+                    if (FVariant != run) {
+                        Words.Add(FVariant);
+                        ++Variants;
+                    }
+                }
+            }
+        }
+    }
+
+    std::size_t Split = 0, Variants = 0;
+
+private:
+    const TAlphabet* FAlphabet;
+    std::string FApostrophes, FVariant;
+
+public:
+    TSortedWords Words;
+};
+
 int StageDictionary(const std::string& languagesPath, const std::string& name,
                     const std::string& wordListPath, const std::string& outPath) {
     const TLanguageSource language = ReadLanguageSource(languagesPath, name);
-    const TAlphabet& alphabet = language.Alphabet;
     const TEncoder encoder(TCodePage::Get(language.CodePage));
     const std::string source = ReadIn(wordListPath);
     // Spans are 32-bit; apostrophe variants can at most double the text.
     if (source.size() > UINT32_MAX / 4) throw EStageError(wordListPath + ": too large");
 
-    std::string apostrophes;
-    for (char32_t c : {U'\'', U'\u2019'}) {
-        const int b = encoder.Byte(c);
-        if (b >= 0 && alphabet.IsLetter[b]) apostrophes += static_cast<char>(b);
-    }
-    const bool bothApostrophes = apostrophes.size() == 2;
-
-    std::string arena;
-    arena.reserve(source.size() + source.size() / 8);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
-    auto keep = [&](std::string_view run) {
-        spans.emplace_back(static_cast<std::uint32_t>(arena.size()),
-                           static_cast<std::uint32_t>(run.size()));
-        arena += run;
-    };
-
-    std::size_t lines = 0, dropped = 0, split = 0, variants = 0;
-    std::string word, variant;
+    TRunCollector collector(language.Alphabet, encoder);
+    collector.Words.Reserve(source.size() + source.size() / 8);
+    std::size_t lines = 0, dropped = 0;
+    std::string word;
     ForEachListLine(source, [&](std::string_view line) {
         ++lines;
         word.clear();
@@ -276,60 +383,161 @@ int StageDictionary(const std::string& languagesPath, const std::string& name,
             ++dropped;
             return;
         }
-        if (!alphabet.IsWord(word)) ++split;
-        std::size_t i = 0;
-        while (i < word.size()) {
-            while (i < word.size() && !alphabet.IsLetter[static_cast<unsigned char>(word[i])])
-                ++i;
-            const std::size_t start = i;
-            while (i < word.size() && alphabet.IsLetter[static_cast<unsigned char>(word[i])])
-                ++i;
-            if (i == start) continue;
-            const std::string_view run(word.data() + start, i - start);
-            keep(run);
-            if (bothApostrophes && run.find_first_of(apostrophes) != std::string_view::npos) {
-                for (char to : apostrophes) {
-                    variant.assign(run);
-                    std::replace(variant.begin(), variant.end(),
-                                 to == apostrophes[0] ? apostrophes[1] : apostrophes[0], to);
-                    if (variant != run) {
-                        keep(variant);
-                        ++variants;
-                    }
-                }
-            }
-        }
+        collector.Add(word);
     });
-    if (spans.empty()) throw EStageError(wordListPath + ": no words for " + name);
-
+    const std::size_t collected = collector.Words.Collected();
+    if (collected == 0) throw EStageError(wordListPath + ": no words for " + name);
     // Sorted as the program keeps it, so loading it is the quick sort's best case.
-    const auto rank = alphabet.Ranks();
-    std::array<unsigned char, 256> byteOfRank{};
-    for (int b = 0; b < 256; ++b)
-        byteOfRank[rank[b]] = static_cast<unsigned char>(b);
-    for (char& c : arena)
-        c = static_cast<char>(rank[static_cast<unsigned char>(c)]);
-    std::vector<std::string_view> words;
-    words.reserve(spans.size());
-    for (const auto& [start, length] : spans)
-        words.emplace_back(arena.data() + start, length);
-    std::sort(words.begin(), words.end());
-    const std::size_t collected = words.size();
-    words.erase(std::unique(words.begin(), words.end()), words.end());
-    for (char& c : arena)
-        c = static_cast<char>(byteOfRank[static_cast<unsigned char>(c)]);
-
-    std::string out;
-    out.reserve(arena.size() + 2 * words.size());
-    for (std::string_view w : words) {
-        out += w;
-        out += "\r\n";
-    }
-    WriteOut(outPath, out);
+    const std::vector<std::string_view>& words = collector.Words.Sort();
+    WriteWords(outPath, words);
     std::printf("%s: %zu words from %zu lines of %s (%zu dropped for characters outside code "
                 "page %d, %zu split at non-letters, %zu apostrophe variants, %zu duplicates)\n",
                 outPath.c_str(), words.size(), lines, wordListPath.c_str(), dropped,
-                language.CodePage, split, variants, collected - words.size());
+                language.CodePage, collector.Split, collector.Variants, collected - words.size());
+    return 0;
+}
+
+// The text of a file in the named encoding, as UTF-8.
+std::string DecodeToUtf8(const std::string& text, std::string encoding, const std::string& path) {
+    for (char& c : encoding)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (encoding == "UTF-8" || encoding == "UTF8") return text;
+    // Names the .aff format allows that iconv spells otherwise.
+    if (encoding.starts_with("MICROSOFT-")) encoding.erase(0, 10);
+    if (encoding == "ISCII-DEVANAGARI") encoding = "ISCII-DEV";
+    iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw EStageError(path + ": unknown encoding " + encoding);
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1))
+        throw EStageError(path + ": not " + encoding + " at byte " +
+                          std::to_string(text.size() - inLeft));
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// Forms beyond which a language is cut or refused (--max-forms).
+constexpr std::size_t DefaultMaxForms = 5000000;
+
+int StageAffixDictionary(const std::string& languagesPath, const std::string& name,
+                         const std::string& affPath, const std::string& dicPath,
+                         const std::string& outPath, const std::string& partsPath,
+                         std::size_t maxForms) {
+    const auto started = std::chrono::steady_clock::now();
+    const TLanguageSource language = ReadLanguageSource(languagesPath, name);
+    const TAlphabet& alphabet = language.Alphabet;
+    const TEncoder encoder(TCodePage::Get(language.CodePage));
+    const std::string affRaw = ReadIn(affPath);
+    const std::string encoding = TAffixDictionary::Encoding(affRaw);
+    std::string aff = DecodeToUtf8(affRaw, encoding, affPath);
+    std::string dic = DecodeToUtf8(ReadIn(dicPath), encoding, dicPath);
+    std::unique_ptr<TAffixDictionary> dictionary;
+    try {
+        dictionary = std::make_unique<TAffixDictionary>(aff, dic, affPath, dicPath);
+    } catch (const EAffixError& e) {
+        throw EStageError(e.what());
+    }
+    aff.clear();
+    dic.clear();
+    const TCompoundSettings& compounds = dictionary->Compounds();
+    if (!partsPath.empty() && !compounds.Compounds)
+        throw EStageError(affPath + " names no compound flag, so " + name + " has no parts");
+
+    TRunCollector collector(alphabet, encoder);
+    TSortedWords parts(alphabet);
+    std::unordered_set<std::string> forbidden;
+    std::size_t dropped = 0, digits = 0, partsNotWords = 0, longest = 0;
+    std::string word;
+    auto onForm = [&](const TExpandedForm& form) {
+        word.clear();
+        if (!encoder.Append(form.Word, word)) {
+            ++dropped;
+            return;
+        }
+        if (form.Forbidden) {
+            forbidden.insert(word);
+            return;
+        }
+        if (form.Standalone) {
+            // Digits never stand in a word of a text, and what follows them
+            // ("1st", "2nd") is no word either.
+            if (word.find_first_of("0123456789") != std::string::npos)
+                ++digits;
+            else
+                collector.Add(word);
+        }
+        if (!form.Positions || partsPath.empty()) return;
+        // A part with a hyphen or a dot never meets a run of letters.
+        if (!alphabet.IsWord(word)) {
+            ++partsNotWords;
+            return;
+        }
+        longest = std::max(longest, word.size());
+        for (char mark :
+             {TCompoundRule::PartBegin, TCompoundRule::PartMiddle, TCompoundRule::PartEnd}) {
+            if (!(form.Positions & mark)) continue;
+            word += mark;
+            parts.Add(word);
+            word.pop_back();
+        }
+    };
+
+    TExpandOptions options;
+    options.MaxForms = maxForms;
+    TExpandResult result = dictionary->Expand(options, onForm);
+    std::string cut;
+    if (!result.Complete) {
+        std::printf("%s: more than %zu forms; expanded again without twofold suffixes\n",
+                    name.c_str(), maxForms);
+        collector = TRunCollector(alphabet, encoder);
+        parts = TSortedWords(alphabet);
+        forbidden.clear();
+        dropped = digits = partsNotWords = longest = 0;
+        options.MaxSuffixes = 1;
+        result = dictionary->Expand(options, onForm);
+        if (!result.Complete)
+            throw EStageError(name + ": more than " + std::to_string(maxForms) +
+                              " forms even without twofold suffixes; not converted");
+        cut = ", twofold suffixes cut";
+    }
+
+    const std::size_t collected = collector.Words.Collected();
+    std::vector<std::string_view> words = collector.Words.Sort();
+    const std::size_t unique = words.size();
+    std::erase_if(words, [&](std::string_view w) { return forbidden.count(std::string(w)) > 0; });
+    if (words.empty()) throw EStageError(dicPath + ": no words for " + name);
+    WriteWords(outPath, words);
+
+    std::size_t partLines = 0;
+    if (!partsPath.empty()) {
+        for (const std::string& w : forbidden) {
+            if (!alphabet.IsWord(w)) continue;
+            parts.Add(w + TCompoundRule::PartForbidden);
+        }
+        parts.Add(TCompoundRule::SettingsLine(compounds, longest));
+        const std::vector<std::string_view>& lines = parts.Sort();
+        partLines = lines.size();
+        WriteWords(partsPath, lines);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!dictionary->SkippedLines().empty())
+        std::printf("%s: %zu lines left out for malformed flags, the first: %s\n", name.c_str(),
+                    dictionary->SkippedLines().size(), dictionary->SkippedExample().c_str());
+    std::printf("%s: %zu words from %zu forms of %zu stems (%zu dropped for characters outside "
+                "code page %d, %zu with digits, %zu split at non-letters, %zu apostrophe "
+                "variants, %zu duplicates, %zu removed as forbidden%s); %zu part lines (%zu "
+                "parts not words, %zu forbidden forms); %.1f s\n",
+                outPath.c_str(), words.size(), result.Forms, result.Stems, dropped,
+                language.CodePage, digits, collector.Split, collector.Variants, collected - unique,
+                unique - words.size(), cut.c_str(), partLines, partsNotWords, forbidden.size(),
+                seconds);
     return 0;
 }
 
@@ -454,12 +662,58 @@ private:
                 Fail(name + ": byte " + std::to_string(b) + " is a capital and a small letter");
         const TAlphabet alphabet(up, lo, languages.ReadBool(name, "LoFirst", false),
                                  languages.ReadBool(name, "MixCases", false));
-        CheckDictionary(name, languages.ReadString(name, "DicFile", ""), alphabet);
+        CheckLocale(name, languages.ReadString(name, "Locale", ""));
+        const auto charSet =
+            static_cast<std::uint8_t>(languages.ReadInteger(name, "CharSet", 1) & 0xFF);
+        const std::string sample = languages.ReadString(name, "Sample", "");
+        const bool sampleUsable =
+            CheckSample(name, sample, TCodePage::ForCharSet(charSet), alphabet);
+        CheckDictionary(name, languages.ReadString(name, "DicFile", ""), alphabet,
+                        sampleUsable ? sample : std::string());
         CheckTranslation(name, alphabet);
     }
 
+    // ll_CC or lll_CC, with an @variant or without: the tag other programs
+    // know the language by.
+    void CheckLocale(const std::string& name, const std::string& locale) {
+        std::size_t i = 0;
+        auto run = [&](char from, char to) {
+            const std::size_t start = i;
+            while (i < locale.size() && locale[i] >= from && locale[i] <= to)
+                ++i;
+            return i - start;
+        };
+        const std::size_t language = run('a', 'z');
+        bool tag = (language == 2 || language == 3) && i < locale.size() && locale[i++] == '_' &&
+                   run('A', 'Z') == 2;
+        if (tag && i < locale.size()) tag = locale[i++] == '@' && run('a', 'z') > 0;
+        if (!tag || i != locale.size())
+            Fail(name + ": Locale \"" + locale + "\" is no locale tag such as bg_BG");
+    }
+
+    // The sample word must come through the code page unchanged and be a
+    // word of the alphabet before CheckDictionary looks for it.
+    bool CheckSample(const std::string& name, const std::string& sample, const TCodePage& codePage,
+                     const TAlphabet& alphabet) {
+        if (sample.empty()) {
+            Fail(name + ": no Sample word");
+            return false;
+        }
+        const std::string utf8 = codePage.ToUtf8(sample);
+        if (utf8.find("\xEF\xBF\xBD") != std::string::npos || codePage.FromUtf8(utf8) != sample) {
+            Fail(name + ": Sample does not come through code page " +
+                 std::to_string(codePage.Number()) + " unchanged");
+            return false;
+        }
+        if (!alphabet.IsWord(sample)) {
+            Fail(name + ": Sample \"" + utf8 + "\" has a character that is no letter");
+            return false;
+        }
+        return true;
+    }
+
     void CheckDictionary(const std::string& name, const std::string& dicFile,
-                         const TAlphabet& alphabet) {
+                         const TAlphabet& alphabet, const std::string& sample) {
         if (dicFile.empty() || dicFile.find('/') != std::string::npos) {
             Fail(name + ": DicFile must name a file in the program folder");
             return;
@@ -471,6 +725,11 @@ private:
         }
         std::size_t words = 0, nonWords = 0, unordered = 0, pos = 0;
         std::string_view previous;
+        // The list may hold the sample in small letters only.
+        std::string lowerSample = sample;
+        for (char& c : lowerSample)
+            c = static_cast<char>(alphabet.LoMap[static_cast<unsigned char>(c)]);
+        bool sampleFound = false;
         while (pos < data.size()) {
             const std::size_t end = data.find("\r\n", pos);
             if (end == std::string::npos) {
@@ -487,12 +746,16 @@ private:
             }
             if (words > 1 && !alphabet.Less(previous, line)) ++unordered;
             previous = line;
+            sampleFound =
+                sampleFound || (!sample.empty() && (line == sample || line == lowerSample));
         }
         std::printf("%s: %zu words, %zu non-words, %zu out of order\n", dicFile.c_str(), words,
                     nonWords, unordered);
         if (words == 0) Fail(dicFile + ": empty");
         if (nonWords) Fail(dicFile + ": lines that are no words of " + name);
         if (unordered) Fail(dicFile + ": not strictly in collation order");
+        if (!sample.empty() && words > 0 && !sampleFound)
+            Fail(dicFile + ": the Sample word of " + name + " is not in it");
     }
 
     void CheckTranslation(const std::string& name, const TAlphabet& alphabet) {
@@ -531,10 +794,12 @@ private:
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: lexora_stage ini LANGUAGES SOURCE OUT\n"
+    std::fprintf(stderr, "usage: lexora_stage ini LANGUAGES SOURCE OUT [NAME...]\n"
                          "       lexora_stage dic LANGUAGES NAME WORDLIST OUT\n"
                          "       lexora_stage check FOLDER\n"
-                         "       lexora_stage verify LANGUAGES NAME WORDLIST DIC\n");
+                         "       lexora_stage verify LANGUAGES NAME WORDLIST DIC\n"
+                         "       lexora_stage hunspell LANGUAGES NAME AFF DIC OUT [PARTS] "
+                         "[--max-forms=N]\n");
     return 2;
 }
 
@@ -543,12 +808,27 @@ int Usage() {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() == 4 && args[0] == "ini") return StageIni(args[1], args[2], args[3]);
+        if (args.size() >= 4 && args[0] == "ini")
+            return StageIni(args[1], args[2], args[3], {args.begin() + 4, args.end()});
         if (args.size() == 5 && args[0] == "dic")
             return StageDictionary(args[1], args[2], args[3], args[4]);
         if (args.size() == 2 && args[0] == "check") return TChecker(args[1]).Run();
         if (args.size() == 5 && args[0] == "verify")
             return VerifyDictionary(args[1], args[2], args[3], args[4]);
+        if (args.size() >= 6 && args[0] == "hunspell") {
+            std::vector<std::string> rest(args.begin() + 6, args.end());
+            std::size_t maxForms = DefaultMaxForms;
+            if (!rest.empty() && rest.back().starts_with("--max-forms=")) {
+                char* end = nullptr;
+                const std::string value = rest.back().substr(12);
+                maxForms = std::strtoull(value.c_str(), &end, 10);
+                if (value.empty() || *end != '\0' || maxForms == 0) return Usage();
+                rest.pop_back();
+            }
+            if (rest.size() > 1) return Usage();
+            return StageAffixDictionary(args[1], args[2], args[3], args[4], args[5],
+                                        rest.empty() ? "" : rest[0], maxForms);
+        }
         return Usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lexora_stage: %s\n", e.what());
