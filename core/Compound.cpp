@@ -63,10 +63,11 @@ bool TCompoundRule::ParseSettings(std::string_view line, TCompoundSettings& s,
 
 TCompoundRule::TCompoundRule(const TLanguage& lang, const std::string& partsPath)
     : FLang(lang), FPartsLang(lang) {
-    // The parts file has its own (never written) journal, not the dictionary's.
+    // The parts file as it stands: no journal and no personal words.
     FPartsLang.DicFile = partsPath;
     FPartsLang.DicSaveFile = partsPath;
-    FParts = std::make_unique<TLangWordList>(FPartsLang, false);
+    FPartsLang.PersonalFile.clear();
+    FParts = std::make_unique<TLangWordList>(FPartsLang, false, false);
     const std::string mark(1, SettingsMark);
     const int k = FParts->Find(mark);
     // Without its settings the file is no parts file; it knows no compound.

@@ -1,5 +1,6 @@
 #include "core/LangUnit.h"
 
+#include "core/Compound.h"
 #include "core/DictionaryCache.h"
 #include "core/DictionaryJournal.h"
 #include "platform/AtomicFile.h"
@@ -1160,10 +1161,29 @@ int TLangWordList::Add(const std::string& s) {
 
 bool TLangWordList::Contains(const std::string& s) const {
     if (Lookup(s)) return true;
-    if (!FCache || !FCache->Damaged()) return false;
-    // The cache was cut short under the list: its pages read as zeros now.
-    const_cast<TLangWordList*>(this)->ReloadDamaged();
-    return Lookup(s);
+    if (FCache && FCache->Damaged()) {
+        // The cache was cut short under the list: its pages read as zeros now.
+        const_cast<TLangWordList*>(this)->ReloadDamaged();
+        if (Lookup(s)) return true;
+    }
+    return KnownCompound(s);
+}
+
+bool TLangWordList::KnownCompound(const std::string& s) const {
+    if (!FCompoundsRead) {
+        FCompoundsRead = true;
+        const std::string parts =
+            Lang.DicFile.empty()
+                ? ""
+                : std::filesystem::path(Lang.DicFile).replace_extension(".parts").string();
+        try {
+            if (!parts.empty() && FileExists(parts))
+                FCompounds = std::make_unique<TCompoundRule>(Lang, parts);
+        } catch (const EFileError&) {
+            // Parts that cannot be read make no compound known.
+        }
+    }
+    return FCompounds && FCompounds->Active() && FCompounds->Known(s);
 }
 
 void TLangWordList::ReloadDamaged() {
@@ -1231,8 +1251,7 @@ bool TLangWordList::Lookup(const std::string& s) const {
 }
 
 bool TLangWordList::HasExact(std::string_view word) const {
-    return !word.empty() &&
-           Has(reinterpret_cast<const unsigned char*>(word.data()), word.size());
+    return !word.empty() && Has(reinterpret_cast<const unsigned char*>(word.data()), word.size());
 }
 
 void TLangWordList::Delete(int index) {

@@ -135,6 +135,7 @@ template <class T> struct TNoFillAllocator : std::allocator<T> {
     }
 };
 
+class TCompoundRule;
 class TDictionaryJournal;
 class TMappedFile;
 struct TJournalRecord;
@@ -180,7 +181,9 @@ public:
 
     // Index of the new word, or -1 when it is empty, not a word, or present.
     virtual int Add(const std::string& s);
-    // Known as is, in lower case, or capitalised. The empty word is known.
+    // Known as is, in lower case, or capitalised, or as a compound of the
+    // parts in <DicFile stem>.parts beside the dictionary, where the
+    // language has one. The empty word is known.
     virtual bool Contains(const std::string& s) const;
     // Whether an entry is exactly these bytes (no other case forms); false
     // for the empty word. Allocates nothing.
@@ -306,8 +309,9 @@ private:
     }
     // How many entries of the loaded list equal s, and the first of them.
     int LoadedCopies(const std::string& s, int& first) const;
-    // Contains, without looking at the cache's state.
+    // Contains, without looking at the cache's state or the compounds.
     bool Lookup(const std::string& s) const;
+    bool KnownCompound(const std::string& s) const;
     // Reads the file again, keeping the changes, after its cache was found
     // cut short under the list.
     void ReloadDamaged();
@@ -371,6 +375,9 @@ private:
     // The personal file as it was read.
     TFileStamp FPersonalLoaded;
     std::unique_ptr<TDictionaryJournal> FJournal;
+    // Read at the first word the list lacks, as most texts need none.
+    mutable std::unique_ptr<TCompoundRule> FCompounds;
+    mutable bool FCompoundsRead = false;
     // Changes the journal could not take (no folder for it, a full disk).
     std::vector<TJournalRecord> FUnjournaled;
     bool FReplaying = false;
