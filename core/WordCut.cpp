@@ -158,6 +158,7 @@ TWordCutter::TWordCutter(const TLanguage* lang, TKnown known)
         if (f != b) cls |= Folded;
         if (cls != 0 && !isLetter(b)) cls |= Stranger;
         FClass[b] = cls;
+        FPlain[b] = cls == Letter || cls == Edge;
     }
     if (!lang) return;
     for (const std::string& e : lang->Elisions) {
@@ -238,17 +239,20 @@ std::string TWordCutter::LookupForm(std::string_view word) const {
 bool TWordCutter::Holds(std::string_view text, std::size_t start, std::size_t end,
                         unsigned flags) const {
     if (!FKnown) return false;
-    if (flags & Folded) {
-        // As it stands too, where all its bytes are letters: a list may
-        // hold a word with the right single quotation mark only.
-        if (!(flags & Stranger)) {
-            FCandidate.assign(text.data() + start, end - start);
-            if (FKnown(FCandidate)) return true;
-        }
-        Fold(text, start, end, FCandidate);
-    } else {
-        FCandidate.assign(text.data() + start, end - start);
+    if (flags & Folded) return HoldsFolded(text, start, end, flags);
+    SetCandidate(text.data() + start, end - start);
+    return FKnown(FCandidate) || HoldsOtherForm();
+}
+
+bool TWordCutter::HoldsFolded(std::string_view text, std::size_t start, std::size_t end,
+                              unsigned flags) const {
+    // As it stands too, where all its bytes are letters: a list may hold a
+    // word with the right single quotation mark only.
+    if (!(flags & Stranger)) {
+        SetCandidate(text.data() + start, end - start);
+        if (FKnown(FCandidate)) return true;
     }
+    Fold(text, start, end, FCandidate);
     return FKnown(FCandidate) || HoldsOtherForm();
 }
 
@@ -328,11 +332,7 @@ bool TWordCutter::Listed(const std::vector<std::string>& list, std::string_view 
     return false;
 }
 
-bool TWordCutter::Trim(std::string_view text, std::size_t& start, std::size_t& end) const {
-    while (start < end && (FClass[static_cast<unsigned char>(text[start])] & Edge))
-        ++start;
-    while (end > start && (FClass[static_cast<unsigned char>(text[end - 1])] & Edge))
-        --end;
+bool TWordCutter::HasLetter(std::string_view text, std::size_t start, std::size_t end) const {
     for (std::size_t p = start; p < end; ++p)
         if (FClass[static_cast<unsigned char>(text[p])] & Letter) return true;
     return false;
@@ -355,7 +355,8 @@ bool TWordCutter::CutElision(std::string_view text, std::size_t start, std::size
     if (after) to = last;
     if (!before && !after) return false;
     const std::size_t fromBefore = from, toAfter = to;
-    const bool core = from < to && Trim(text, from, to);
+    Trim(text, from, to);
+    const bool core = HasLetter(text, from, to);
     if (core && Holds(text, from, to, flags)) {
         word = {start, end, true};
         return true;
@@ -363,12 +364,14 @@ bool TWordCutter::CutElision(std::string_view text, std::size_t start, std::size
     // With both, each alone: "l'" may join a word that ends in a listed form.
     if (before && after) {
         std::size_t a = fromBefore, b = end;
-        if (a < b && Trim(text, a, b) && Holds(text, a, b, flags)) {
+        Trim(text, a, b);
+        if (HasLetter(text, a, b) && Holds(text, a, b, flags)) {
             word = {start, end, true};
             return true;
         }
         a = start, b = toAfter;
-        if (a < b && Trim(text, a, b) && Holds(text, a, b, flags)) {
+        Trim(text, a, b);
+        if (HasLetter(text, a, b) && Holds(text, a, b, flags)) {
             word = {start, end, true};
             return true;
         }
@@ -383,16 +386,15 @@ bool TWordCutter::CutRun(std::string_view text, std::size_t start, std::size_t e
     unsigned flags = 0;
     for (std::size_t p = start; p < end; ++p)
         flags |= FClass[static_cast<unsigned char>(text[p])];
+    if ((flags & Digit) || !(flags & Letter)) return false;
     return Cut(text, start, end, flags, word);
 }
 
 bool TWordCutter::Cut(std::string_view text, std::size_t start, std::size_t end, unsigned flags,
                       TWordSpan& word) const {
-    // Numbers and codes with digits, and words of other scripts, are no
-    // words of the language.
-    if ((flags & Digit) || !(flags & Letter)) return false;
     std::size_t a = start, b = end;
-    if (!Trim(text, a, b)) return false;
+    Trim(text, a, b);
+    if (a == b) return false;
     word.Start = a;
     word.End = b;
     // Marks kept back, most first: two at each end are enough for any
@@ -434,13 +436,24 @@ bool TWordCutter::NextWord(std::string_view text, std::size_t& pos, TWordSpan& w
             ++pos;
             continue;
         }
+        // Letters and edge marks as they stand first, one lookup a byte;
+        // a run of them alone is a word unless only marks (Cut sees that).
         const std::size_t start = pos;
-        unsigned flags = 0;
-        while (pos < n) {
-            const std::uint8_t cls = FClass[static_cast<unsigned char>(text[pos])];
-            if (!(cls & InWord)) break;
-            flags |= cls;
+        while (pos < n && FPlain[static_cast<unsigned char>(text[pos])])
             ++pos;
+        unsigned flags = Letter | Edge;
+        std::uint8_t cls = 0;
+        if (pos < n && ((cls = FClass[static_cast<unsigned char>(text[pos])]) & InWord)) {
+            flags = 0;
+            for (std::size_t p = start; p < pos; ++p)
+                flags |= FClass[static_cast<unsigned char>(text[p])];
+            while (pos < n && ((cls = FClass[static_cast<unsigned char>(text[pos])]) & InWord)) {
+                flags |= cls;
+                ++pos;
+            }
+            // Numbers and codes with digits, and words of other scripts, are
+            // no words of the language.
+            if ((flags & Digit) || !(flags & Letter)) continue;
         }
         if (Cut(text, start, pos, flags, word)) return true;
     }

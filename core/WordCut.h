@@ -113,10 +113,19 @@ private:
         InWord = Letter | Edge | Mark | Foreign | Digit
     };
 
+    // The word of a run with a letter of the language and no digit.
     bool Cut(std::string_view text, std::size_t start, std::size_t end, unsigned flags,
              TWordSpan& word) const;
     // Whether [start, end) is known; flags are those of its run.
     bool Holds(std::string_view text, std::size_t start, std::size_t end, unsigned flags) const;
+    bool HoldsFolded(std::string_view text, std::size_t start, std::size_t end,
+                     unsigned flags) const;
+    // A plain copy into the kept buffer: an assignment would take the path
+    // that allows for overlapping text, at every word.
+    void SetCandidate(const char* bytes, std::size_t size) const {
+        FCandidate.clear();
+        FCandidate.append(bytes, size);
+    }
     void Fold(std::string_view text, std::size_t start, std::size_t end, std::string& out) const;
     // The forms of the lookup form in FCandidate that the language's
     // capital spellings and digraphs give.
@@ -128,9 +137,14 @@ private:
                     TWordSpan& word) const;
     bool Listed(const std::vector<std::string>& list, std::string_view text, std::size_t start,
                 std::size_t end) const;
-    // [start, end) without edge marks at its ends; false when nothing but
-    // marks or no letter is left.
-    bool Trim(std::string_view text, std::size_t& start, std::size_t& end) const;
+    // [start, end) without edge marks at its ends.
+    void Trim(std::string_view text, std::size_t& start, std::size_t& end) const {
+        while (start < end && (FClass[static_cast<unsigned char>(text[start])] & Edge))
+            ++start;
+        while (end > start && (FClass[static_cast<unsigned char>(text[end - 1])] & Edge))
+            --end;
+    }
+    bool HasLetter(std::string_view text, std::size_t start, std::size_t end) const;
 
     // The end of the blank-separated token that begins at pos, and whether it
     // is an address as a whole.
@@ -139,6 +153,8 @@ private:
 
     const TLanguage* FLang;
     std::array<std::uint8_t, 256> FClass{};
+    // A letter or an edge mark looked up as it stands.
+    std::array<bool, 256> FPlain{};
     // The byte as looked up.
     std::array<unsigned char, 256> FFold{};
     std::array<bool, 256> FBlank{};

@@ -86,11 +86,10 @@ const TStandIn StandIns[] = {
 
 struct TLigature {
     const char* Letters;
-    char32_t Chars[2];
+    char32_t Char;
 };
 const TLigature Ligatures[] = {
-    {"ij", {0x0133, 0}}, {"IJ", {0x0132, 0}},  {"ff", {0xFB00, 0}},  {"fi", {0xFB01, 0}},
-    {"fl", {0xFB02, 0}}, {"ffi", {0xFB03, 0}}, {"ffl", {0xFB04, 0}}, {"st", {0xFB05, 0xFB06}},
+    {"ij", 0x0133}, {"IJ", 0x0132}, {"ff", 0xFB00}, {"fi", 0xFB01}, {"fl", 0xFB02}, {"ffi", 0xFB03},
 };
 static_assert(std::size(Ligatures) ==
               std::size_t{WordView::LastLigatureByte - WordView::FirstLigatureByte + 1});
@@ -148,6 +147,9 @@ TCodePage::TCodePage(int codePage) : FNumber(codePage) {
         // An ASCII character that is its own byte encodes to it.
         if (FDecode[b] == static_cast<char32_t>(b)) set(static_cast<char32_t>(b), b);
         FAsciiSame = FAsciiSame && FDecode[b] == static_cast<char32_t>(b);
+        // A control character the word view takes for a marker is a blank there.
+        const unsigned char e = EncodeBmp(static_cast<char32_t>(b));
+        FWordAscii[b] = WordView::IsMarker(e) ? ' ' : e;
     }
 }
 
@@ -210,8 +212,7 @@ unsigned char TCodePage::FoldedByte(char32_t c) const {
             if (by != 0 && Encode(by) != '?') return static_cast<unsigned char>(Encode(by));
     }
     for (unsigned char b = WordView::FirstLigatureByte; b <= WordView::LastLigatureByte; ++b)
-        for (char32_t l : Ligatures[b - WordView::FirstLigatureByte].Chars)
-            if (l == c) return b;
+        if (Ligatures[b - WordView::FirstLigatureByte].Char == c) return b;
     switch (KindOf(c)) {
     case TCharKind::Mark:
         return WordView::MarkByte;
@@ -234,39 +235,40 @@ unsigned char TCodePage::ComposedByte(char32_t base, char32_t mark) const {
     return b == '?' || WordView::IsMarker(b) ? 0 : b;
 }
 
+char TCodePage::FoldAt(char32_t c, const unsigned char* in, std::size_t at, char* out, char* o,
+                       std::vector<TOriginal>* originals) const {
+    const unsigned char b = FoldedByte(c);
+    if (b == WordView::MarkByte && o > out && o[-1] != '?') {
+        const char32_t before = CharBefore(in, at);
+        const unsigned char letter =
+            before != 0 && KindOf(before) != TCharKind::Mark ? ComposedByte(before, c) : 0;
+        if (letter != 0 && letter != static_cast<unsigned char>(o[-1])) {
+            const auto offset = static_cast<std::size_t>(o - 1 - out);
+            if (originals && (originals->empty() || originals->back().Offset != offset))
+                originals->push_back({offset, before});
+            o[-1] = static_cast<char>(letter);
+        }
+    }
+    if (originals && b != '?') originals->push_back({static_cast<std::size_t>(o - out), c});
+    return static_cast<char>(b);
+}
+
 template <bool Words>
 std::size_t TCodePage::Convert(std::string_view utf8, char* out,
                                std::vector<TOriginal>* originals) const {
     char* o = out;
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     size_t i = 0, n = utf8.size();
-    // The word view's byte for c, which begins at in[at] and the code page
-    // lacks; a combining mark may make the letter before it another.
-    auto fold = [&](char32_t c, std::size_t at) {
-        const unsigned char b = FoldedByte(c);
-        if (b == WordView::MarkByte && o > out && o[-1] != '?') {
-            const char32_t before = CharBefore(in, at);
-            const unsigned char letter =
-                before != 0 && KindOf(before) != TCharKind::Mark ? ComposedByte(before, c) : 0;
-            if (letter != 0 && letter != static_cast<unsigned char>(o[-1])) {
-                const auto offset = static_cast<std::size_t>(o - 1 - out);
-                if (originals && (originals->empty() || originals->back().Offset != offset))
-                    originals->push_back({offset, before});
-                o[-1] = static_cast<char>(letter);
-            }
-        }
-        if (originals && b != '?') originals->push_back({static_cast<std::size_t>(o - out), c});
-        return static_cast<char>(b);
-    };
     while (i < n) {
         if (FAsciiSame) {
-            // ASCII eight bytes at a time; the word view looks at control
-            // characters one by one.
+            // ASCII eight bytes at a time.
             while (i + 8 <= n) {
                 std::uint64_t v;
                 std::memcpy(&v, in + i, 8);
-                if (v & 0x8080808080808080ull) break;
-                if (Words && ((v - 0x2020202020202020ull) & ~v & 0x8080808080808080ull)) break;
+                // The word view looks at a byte below the tab (a marker?) on
+                // its own; a borrow may flag a byte after it too, which only
+                // costs the slower way.
+                if ((Words ? v | (v - 0x0909090909090909ull) : v) & 0x8080808080808080ull) break;
                 std::memcpy(o, in + i, 8);
                 o += 8;
                 i += 8;
@@ -275,8 +277,7 @@ std::size_t TCodePage::Convert(std::string_view utf8, char* out,
         }
         unsigned char b = in[i];
         if (b < 0x80) {
-            const unsigned char e = EncodeBmp(b);
-            *o++ = static_cast<char>(Words && b < 0x20 && WordView::IsMarker(e) ? ' ' : e);
+            *o++ = static_cast<char>(Words ? FWordAscii[b] : EncodeBmp(b));
             ++i;
             continue;
         }
@@ -284,8 +285,10 @@ std::size_t TCodePage::Convert(std::string_view utf8, char* out,
         // from a lead byte of 0xC2 or more).
         if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
             const char32_t c = (b & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu);
-            const unsigned char e = EncodeBmp(c);
-            *o++ = Words && e == '?' ? fold(c, i) : static_cast<char>(e);
+            *o = static_cast<char>(EncodeBmp(c));
+            if (Words && *o == '?') [[unlikely]]
+                *o = FoldAt(c, in, i, out, o, originals);
+            ++o;
             i += 2;
             continue;
         }
@@ -315,8 +318,10 @@ std::size_t TCodePage::Convert(std::string_view utf8, char* out,
             ++i;
             continue;
         }
-        const char e = Encode(c);
-        *o++ = Words && e == '?' ? fold(c, i) : e;
+        *o = Encode(c);
+        if (Words && *o == '?') [[unlikely]]
+            *o = FoldAt(c, in, i, out, o, originals);
+        ++o;
         i += static_cast<size_t>(extra) + 1;
     }
     return static_cast<std::size_t>(o - out);

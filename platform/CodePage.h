@@ -21,7 +21,7 @@ int CodePageOfCharSet(std::uint8_t charSet);
 // - a letter followed by a combining mark that together make a letter the
 //   code page has becomes that letter, the mark MarkByte (decomposed text
 //   reads as composed; no chains of marks);
-// - a ligature (U+0133, U+FB01) is the byte of its letters, below;
+// - a common ligature (U+0133, U+FB01) is the byte of its letters, below;
 // - any other combining mark, and a format character that sits inside words
 //   (soft hyphen, joiners), is MarkByte: ignored inside a word;
 // - any other letter is ForeignLetterByte, any other number '0'.
@@ -29,16 +29,16 @@ int CodePageOfCharSet(std::uint8_t charSet);
 // no unassigned byte, cp1251 only one), and no text holds them inside a
 // word. A text's own control character that is a marker reads as a blank.
 namespace WordView {
-constexpr unsigned char MarkByte = 0x1F;
-constexpr unsigned char ForeignLetterByte = 0x1A;
-// 0x01 to 0x08: ij, IJ, ff, fi, fl, ffi, ffl, st.
+// All below the tab, so that one test of eight bytes at a time finds them.
+// 0x01 to 0x06: ij, IJ, ff, fi, fl, ffi.
 constexpr unsigned char FirstLigatureByte = 0x01;
-constexpr unsigned char LastLigatureByte = 0x08;
+constexpr unsigned char LastLigatureByte = 0x06;
+constexpr unsigned char MarkByte = 0x07;
+constexpr unsigned char ForeignLetterByte = 0x08;
 // The letters a ligature byte stands for, or null for any other byte.
 const char* LigatureLetters(unsigned char b);
 inline bool IsMarker(unsigned char b) {
-    return (b >= FirstLigatureByte && b <= LastLigatureByte) || b == MarkByte ||
-           b == ForeignLetterByte;
+    return b >= FirstLigatureByte && b <= ForeignLetterByte;
 }
 } // namespace WordView
 
@@ -88,6 +88,10 @@ private:
 
     // The word view's byte for a character the code page lacks.
     unsigned char FoldedByte(char32_t c) const;
+    // The same for c, which begins at in[at] and goes to o (out the start
+    // of the view): a combining mark may make the letter at o[-1] another.
+    [[gnu::noinline]] char FoldAt(char32_t c, const unsigned char* in, std::size_t at, char* out,
+                                  char* o, std::vector<TOriginal>* originals) const;
     template <bool Words>
     std::size_t Convert(std::string_view utf8, char* out, std::vector<TOriginal>* originals) const;
 
@@ -105,4 +109,6 @@ private:
     std::unordered_map<char32_t, unsigned char> FEncode;
     // Bytes below 0x80 decode to themselves, so ASCII runs are copied as they are.
     bool FAsciiSame = false;
+    // The word view's byte of each ASCII character.
+    std::array<unsigned char, 0x80> FWordAscii{};
 };

@@ -132,8 +132,8 @@ TEST_F(TextCheckTest, StopReportsTheWordAndKeepsTheCheckRunning) {
 // shows its lookup form.
 TEST_F(TextCheckTest, StopOnAWordWithAMarkShowsItsLookupForm) {
     UseDictionary({"word"});
-    Start("wo\x1Frd wo\x1Frdx");
-    EXPECT_EQ("wo\x1Frdx@6+6", Stop());
+    Start("wo\x07rd wo\x07rdx");
+    EXPECT_EQ("wo\x07rdx@6+6", Stop());
     EXPECT_EQ("wordx", FHost.Browser);
     ASSERT_EQ(1u, FHost.WordCopies.size());
     EXPECT_EQ(std::make_pair(6, 6), FHost.WordCopies[0]);
@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TAddCase{"CapitalAccountsForLaterForms", "Xyz XYZ xyz rr", 1, "Xyz", true,
                                "rr@12+2"},
                       // The editor's byte view: a combining mark, a ligature (fi).
-                      TAddCase{"WithoutTheMark", "wo\x1Frd rr", 0, "word", false, "rr@6+2"},
+                      TAddCase{"WithoutTheMark", "wo\x07rd rr", 0, "word", false, "rr@6+2"},
                       TAddCase{"LigatureSpeltOut", "\x04x rr", 0, "fix", false, "rr@3+2"}),
     [](const auto& info) { return std::string(info.param.Name); });
 

@@ -90,31 +90,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TWordViewCase{"StressedLetterIsItsBase", 1251, "промѐни ѝ",
                       "\xEF\xF0\xEE\xEC\xE5\xED\xE8 \xE8"},
-        TWordViewCase{"CombiningMark", 1251, "гра\u0300фа", "\xE3\xF0\xE0\x1F\xF4\xE0"},
-        TWordViewCase{"LetterAndMarkMakeALetter", 1251, "и\u0306 e\u0301", "\xE9\x1F e\x1F"},
+        TWordViewCase{"CombiningMark", 1251, "гра\u0300фа", "\xE3\xF0\xE0\x07\xF4\xE0"},
+        TWordViewCase{"LetterAndMarkMakeALetter", 1251, "и\u0306 e\u0301", "\xE9\x07 e\x07"},
         TWordViewCase{"LetterAndMarkIn1252", 1252, "e\u0301 e\u0301\u0301",
-                      "\xE9\x1F \xE9\x1F\x1F"},
+                      "\xE9\x07 \xE9\x07\x07"},
         TWordViewCase{"MarkAtTheStart", 1252, "\u0301e",
-                      "\x1F"
+                      "\x07"
                       "e"},
-        TWordViewCase{"DottedCapitalAndLigatures", 1252, "İ ĳ Ĳ ﬁ ﬆ", "I \x01 \x02 \x04 \x08"},
+        TWordViewCase{"DottedCapitalAndLigatures", 1252, "İ ĳ Ĳ ﬁ ﬃ", "I \x01 \x02 \x04 \x06"},
+        TWordViewCase{"RareLigatureIsALetterTheCodePageLacks", 1252, "ﬆ", "\x08"},
         TWordViewCase{"ModifierApostrophe", 1251, "пʼ", "\xEF\x92"},
-        TWordViewCase{"CommaBelowAsCedilla", 1250, "știință S\u0326", "\xBAtiin\xFE\xE3 \xAA\x1F"},
+        TWordViewCase{"CommaBelowAsCedilla", 1250, "știință S\u0326", "\xBAtiin\xFE\xE3 \xAA\x07"},
         TWordViewCase{"CommaBelowWithoutCedilla", 1252, "ș", "s"},
         TWordViewCase{"CapitalSharpS", 1252, "STRAẞE",
                       "STRA\xDF"
                       "E"},
-        TWordViewCase{"OtherLettersAndNumbers", 1252, "Ωmega 中 ½ ₂ 😀", "\x1Amega \x1A \xBD 0 ?"},
+        TWordViewCase{"OtherLettersAndNumbers", 1252, "Ωmega 中 ½ ₂ 😀", "\x08mega \x08 \xBD 0 ?"},
         TWordViewCase{"JoinersInsideAndSpacesBetween", 1252, "x\u200By\u00ADz\u200Dw",
-                      "x?y\xADz\x1Fw"},
+                      "x?y\xADz\x07w"},
         TWordViewCase{"ControlCharactersThatAreMarkersAreBlanks", 1252,
                       "a\x01"
-                      "b\x1A"
-                      "c\x1F"
-                      "d\te",
-                      "a b c d\te"},
-        TWordViewCase{"LongAsciiRunWithAControlCharacter", 1252, "abcdefgh\x02ijklmnopqrstuvwx",
-                      "abcdefgh ijklmnopqrstuvwx"},
+                      "b\x07"
+                      "c\x08"
+                      "d\te\x1A"
+                      "f",
+                      "a b c d\te\x1A"
+                      "f"},
+        TWordViewCase{"LongAsciiRunWithAControlCharacter", 1252, "abcdefgh\x02ijklmnopqrstuvwx\n",
+                      "abcdefgh ijklmnopqrstuvwx\n"},
         TWordViewCase{"InvalidUtf8", 1252,
                       "a\xC3(\xE2\x82\xED\xA0\x80"
                       "b",
