@@ -512,6 +512,15 @@ void TForm1::CopyToClp(const std::string& text) {
     SetAutoCheck(autoCheck);
 }
 
+void TForm1::CopyWordToClp(const std::string& word, int offset, int length) {
+    (void)word;
+    if (FClipboardWaiting) return;
+    bool autoCheck = AutoCheck();
+    SetAutoCheck(false);
+    SetClipboardText(RichEdit1->CharsAt(offset, length));
+    SetAutoCheck(autoCheck);
+}
+
 void TForm1::StartClick() {
     FCheck.StartCheck();
 }

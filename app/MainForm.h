@@ -126,6 +126,7 @@ public:
     void SetBrowserText(const std::string& text) override;
     int BrowserItemIndex() const override;
     void CopyToClp(const std::string& text) override;
+    void CopyWordToClp(const std::string& word, int offset, int length) override;
     bool AutoCheck() const override;
     void SetAutoCheck(bool value) override;
     void ShowMsg(const std::string& text) override;

@@ -45,7 +45,7 @@ int Check(const TSet& set, const TLanguage& lang, int argc, char** argv, int fir
     std::string out;
     bool unknown = false;
     for (int i = first; i < argc || (i == first && first == argc); ++i) {
-        const std::string text = codePage.FromUtf8(ReadInput(i < argc ? argv[i] : "-"));
+        const std::string text = codePage.WordViewFromUtf8(ReadInput(i < argc ? argv[i] : "-"));
         // Words are cut as lexora-check cuts them; only the lookups differ.
         const TWordCutter cutter(&lang,
                                  [&checker](const std::string& w) { return checker.Contains(w); });

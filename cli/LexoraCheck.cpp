@@ -7,6 +7,7 @@
 #include "core/SessionLists.h"
 #include "core/Suggest.h"
 #include "core/WordCut.h"
+#include "platform/CharFold.h"
 #include "platform/CodePage.h"
 #include "platform/FileError.h"
 #include "platform/ProgramFile.h"
@@ -71,19 +72,67 @@ void Fail(const std::string& message) {
     std::fprintf(stderr, "lexora-check: %s\n", message.c_str());
 }
 
-// Buffered UTF-8 output of code-page words.
-class TWordWriter {
+// Appends c to out as UTF-8.
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Code-page bytes to UTF-8, a table lookup a byte.
+class TUtf8Table {
 public:
-    explicit TWordWriter(const TCodePage& codePage) {
+    explicit TUtf8Table(const TCodePage& codePage) {
         for (int b = 0; b < 256; ++b)
             FUtf8[b] = codePage.ToUtf8(std::string(1, static_cast<char>(b)));
-        FBuffer.reserve(BlockSize + 256);
     }
+    void Append(std::string_view bytes, std::string& out) const {
+        for (unsigned char b : bytes)
+            out += FUtf8[b];
+    }
+    // The characters that the bytes [start, end) of a word view stand for:
+    // the originals (offsets shifted by base) where they differ.
+    void AppendOriginal(std::string_view view, std::size_t start, std::size_t end,
+                        const TOriginal* first, const TOriginal* last, std::size_t base,
+                        std::string& out) const {
+        const TOriginal* it =
+            std::lower_bound(first, last, start + base, [](const TOriginal& o, std::size_t offset) {
+                return o.Offset < offset;
+            });
+        for (std::size_t p = start; p < end; ++p) {
+            if (it != last && it->Offset == p + base) {
+                AppendUtf8(out, it->Char);
+                ++it;
+            } else {
+                out += FUtf8[static_cast<unsigned char>(view[p])];
+            }
+        }
+    }
+
+private:
+    std::string FUtf8[256];
+};
+
+// Buffered output of UTF-8 lines.
+class TWordWriter {
+public:
+    TWordWriter() { FBuffer.reserve(BlockSize + 256); }
     ~TWordWriter() { Flush(); }
 
-    void Write(const std::string& word) {
-        for (unsigned char b : word)
-            FBuffer += FUtf8[b];
+    void Write(const std::string& line) {
+        FBuffer += line;
         FBuffer += '\n';
         if (FBuffer.size() >= BlockSize) Flush();
     }
@@ -98,7 +147,6 @@ public:
     bool Failed() const { return FFailed; }
 
 private:
-    std::string FUtf8[256];
     std::string FBuffer;
     bool FFailed = false;
 };
@@ -122,43 +170,93 @@ std::size_t CompletePrefix(const char* data, std::size_t size) {
     return extra > continuations ? i - 1 : size;
 }
 
+// Decodes one UTF-8 character at p (n > 0 bytes left): its code point, or
+// U+FFFD for an invalid sequence, which then takes one byte.
+char32_t DecodeUtf8(const unsigned char* p, std::size_t n, std::size_t& length) {
+    const unsigned char b = p[0];
+    length = 1;
+    if (b < 0x80) return b;
+    const std::size_t extra = b >= 0xF5 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : 0;
+    if (extra == 0 || extra >= n) return 0xFFFD;
+    char32_t c = b & (0x3F >> extra);
+    for (std::size_t i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
+        c = c << 6 | (p[i] & 0x3F);
+    }
+    // Overlong forms and surrogates are invalid too.
+    static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
+    length = extra + 1;
+    return c;
+}
+
+// Most bytes that a block holds back for the next one, beyond an
+// incomplete sequence.
+const std::size_t MostHeldBack = 64;
+
+// Where a block of whole characters data[0, size) should end, so that a
+// letter and the combining marks after it, which the word view may join,
+// are converted together: before its last letter and the marks after it.
+std::size_t HoldBack(const char* data, std::size_t size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    std::size_t end = size;
+    while (end > 0 && size - end < MostHeldBack) {
+        std::size_t start = end - 1;
+        while (start > 0 && end - start < 4 && (p[start] & 0xC0) == 0x80)
+            --start;
+        std::size_t length = 0;
+        const char32_t c = DecodeUtf8(p + start, end - start, length);
+        if (length != end - start) return end;
+        end = start;
+        if (KindOf(c) != TCharKind::Mark) return end;
+    }
+    return size;
+}
+
 // Scans a text as the window's check does (TWordCutter) and reports each
 // word the list lacks, in order. The text comes in blocks; what follows a
 // block's last blank waits for the next one, since a word or an address may
 // go on there.
 class TWordScanner {
 public:
-    using TReport = std::function<void(const std::string& word)>;
-    TWordScanner(const TLanguage& lang, const TLangWordList& list, TReport report)
+    // A word's lookup form, and the word as the text has it.
+    using TReport = std::function<void(const std::string& form, const std::string& utf8)>;
+    TWordScanner(const TLanguage& lang, const TLangWordList& list, const TUtf8Table& utf8,
+                 TReport report)
         : FList(list),
           FCutter(&lang, [&list](const std::string& word) { return list.Contains(word); }),
-          FReport(std::move(report)) {}
+          FUtf8(utf8), FReport(std::move(report)) {}
 
-    void Scan(std::string_view bytes) {
+    // bytes: a word view, with the characters of those bytes that stand for
+    // others.
+    void Scan(std::string_view bytes, const std::vector<TOriginal>& originals) {
         const std::size_t n = bytes.size();
         std::size_t first = 0;
         while (first < n && !IsBlank(bytes[first]))
             ++first;
         if (first == n) {
-            FPending += bytes;
+            Carry(bytes, originals, 0, n);
             // A text without blanks is cut anywhere before it fills the memory.
             if (FPending.size() >= MaxCarried) Finish();
             return;
         }
         // The carried part and the block up to its first blank go together;
         // the rest of the block is scanned where it is, up to its last blank.
-        FPending.append(bytes.substr(0, first));
+        Carry(bytes, originals, 0, first);
         Finish();
         std::size_t last = n;
         while (!IsBlank(bytes[last - 1]))
             --last;
-        ScanText(bytes.substr(first, last - first));
-        FPending.assign(bytes.substr(last));
+        const auto from = Originals(originals, first), to = Originals(originals, last);
+        ScanText(bytes.substr(first, last - first), from, to, first);
+        Carry(bytes, originals, last, n);
     }
 
     void Finish() {
-        ScanText(FPending);
+        ScanText(FPending, FPendingOriginals.data(),
+                 FPendingOriginals.data() + FPendingOriginals.size(), 0);
         FPending.clear();
+        FPendingOriginals.clear();
     }
 
     bool FoundUnknown() const { return FFoundUnknown; }
@@ -167,6 +265,21 @@ private:
     static constexpr std::size_t MaxCarried = 16 * BlockSize;
 
     bool IsBlank(char b) const { return FCutter.IsBlank(static_cast<unsigned char>(b)); }
+
+    static const TOriginal* Originals(const std::vector<TOriginal>& originals, std::size_t at) {
+        return std::lower_bound(
+            originals.data(), originals.data() + originals.size(), at,
+            [](const TOriginal& o, std::size_t offset) { return o.Offset < offset; });
+    }
+
+    // Adds bytes [from, to) to the carried text.
+    void Carry(std::string_view bytes, const std::vector<TOriginal>& originals, std::size_t from,
+               std::size_t to) {
+        const std::size_t shift = FPending.size();
+        for (const TOriginal* o = Originals(originals, from); o != Originals(originals, to); ++o)
+            FPendingOriginals.push_back({o->Offset - from + shift, o->Char});
+        FPending.append(bytes.substr(from, to - from));
+    }
 
     // A big list's lookups wait on memory, two reads a word: the slot, then
     // the entry it points to. So the slots of the runs of letters far ahead
@@ -193,10 +306,10 @@ private:
     std::size_t PrefetchRuns(std::string_view text, std::size_t from, std::size_t to) {
         to = std::min(to, text.size());
         while (from < to) {
-            while (from < to && !FCutter.IsLetter(static_cast<unsigned char>(text[from])))
+            while (from < to && !FCutter.IsWordByte(static_cast<unsigned char>(text[from])))
                 ++from;
             const std::size_t start = from;
-            while (from < text.size() && FCutter.IsLetter(static_cast<unsigned char>(text[from])))
+            while (from < text.size() && FCutter.IsWordByte(static_cast<unsigned char>(text[from])))
                 ++from;
             if (from == start) continue;
             if (FEndPending - FFirstPending == PendingSize) PrefetchEntry();
@@ -207,7 +320,10 @@ private:
         return from;
     }
 
-    void ScanText(std::string_view text) {
+    // originals [first, last) of the text, their offsets base more than
+    // the text's.
+    void ScanText(std::string_view text, const TOriginal* first, const TOriginal* last,
+                  std::size_t base) {
         const bool prefetch = FList.IndexBytes() > PrefetchedIndex;
         std::size_t pos = 0, ahead = 0;
         FFirstPending = FEndPending = 0;
@@ -222,17 +338,22 @@ private:
             if (!FCutter.NextWord(text, pos, word)) break;
             if (word.Known) continue;
             FFoundUnknown = true;
-            FWord.assign(text.data() + word.Start, word.End - word.Start);
-            FReport(FWord);
+            FCutter.LookupForm(text.substr(word.Start, word.End - word.Start), FWord);
+            FWordUtf8.clear();
+            FUtf8.AppendOriginal(text, word.Start, word.End, first, last, base, FWordUtf8);
+            FReport(FWord, FWordUtf8);
         }
     }
 
     const TLangWordList& FList;
     const TWordCutter FCutter;
+    const TUtf8Table& FUtf8;
     TReport FReport;
     bool FFoundUnknown = false;
     std::string FPending;
+    std::vector<TOriginal> FPendingOriginals;
     std::string FWord;
+    std::string FWordUtf8;
     static constexpr std::size_t PendingSize = 256;
     std::array<TPending, PendingSize> FPendingSlots;
     std::size_t FFirstPending = 0;
@@ -247,9 +368,12 @@ bool CheckFile(const std::string& name, const TCodePage& codePage, TWordScanner&
         Fail("cannot open " + name + ": " + std::strerror(errno));
         return false;
     }
-    // Left unfilled: a short input touches only the pages it needs.
-    const std::unique_ptr<char[]> block(new char[ReadSize + 4]);
-    const std::unique_ptr<char[]> bytes(new char[ReadSize + 4]);
+    // Left unfilled: a short input touches only the pages it needs. Room
+    // for what the last block held back.
+    const std::size_t room = ReadSize + MostHeldBack + 4;
+    const std::unique_ptr<char[]> block(new char[room]);
+    const std::unique_ptr<char[]> bytes(new char[room]);
+    std::vector<TOriginal> originals;
     std::size_t carried = 0;
     bool ok = true;
     for (;;) {
@@ -262,9 +386,12 @@ bool CheckFile(const std::string& name, const TCodePage& codePage, TWordScanner&
             break;
         }
         const std::size_t size = carried + static_cast<std::size_t>(got);
-        const std::size_t whole = got == 0 ? size : CompletePrefix(block.get(), size);
-        scanner.Scan(std::string_view(
-            bytes.get(), codePage.FromUtf8(std::string_view(block.get(), whole), bytes.get())));
+        const std::size_t whole =
+            got == 0 ? size : HoldBack(block.get(), CompletePrefix(block.get(), size));
+        originals.clear();
+        const std::size_t converted = codePage.WordViewFromUtf8(
+            std::string_view(block.get(), whole), bytes.get(), &originals);
+        scanner.Scan(std::string_view(bytes.get(), converted), originals);
         carried = size - whole;
         std::memmove(block.get(), block.get() + whole, carried);
         if (got == 0) break;
@@ -272,26 +399,6 @@ bool CheckFile(const std::string& name, const TCodePage& codePage, TWordScanner&
     scanner.Finish();
     if (!isStdin) close(fd);
     return ok;
-}
-
-// Decodes one UTF-8 character at p (n > 0 bytes left): its code point, or
-// U+FFFD for an invalid sequence, which then takes one byte.
-char32_t DecodeUtf8(const unsigned char* p, std::size_t n, std::size_t& length) {
-    const unsigned char b = p[0];
-    length = 1;
-    if (b < 0x80) return b;
-    const std::size_t extra = b >= 0xF5 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : 0;
-    if (extra == 0 || extra >= n) return 0xFFFD;
-    char32_t c = b & (0x3F >> extra);
-    for (std::size_t i = 1; i <= extra; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
-        c = c << 6 | (p[i] & 0x3F);
-    }
-    // Overlong forms and surrogates are invalid too.
-    static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
-    length = extra + 1;
-    return c;
 }
 
 // The ispell pipe protocol: a banner, then one answer per input line.
@@ -348,13 +455,13 @@ private:
             FTerse = false;
             return;
         case '*':
-            FList.Add(FCodePage.FromUtf8(rest));
+            FList.Add(Form(rest));
             return;
         case '&':
-            FList.Add(FLang.ToLower(FCodePage.FromUtf8(rest)));
+            FList.Add(FLang.ToLower(Form(rest)));
             return;
         case '@':
-            FSession.IgnoreAll(FCodePage.FromUtf8(rest));
+            FSession.IgnoreAll(Form(rest));
             return;
         case '#':
             Save();
@@ -380,33 +487,51 @@ private:
         }
     }
 
+    // The lookup form of a word the editor sends.
+    std::string Form(const std::string& utf8) const {
+        return FCutter.LookupForm(FCodePage.WordViewFromUtf8(utf8));
+    }
+
     // Checks line from byte from on; offsets count the characters of the
     // whole line as it came.
     void CheckLine(const std::string& line, std::size_t from) {
-        // One code-page byte per character, so a byte's index is the
-        // character's offset.
-        std::string bytes;
+        // The word view, one byte per character, so a byte's index is the
+        // character's offset; and the characters, for the words reported.
+        FBytes.clear();
+        FChars.clear();
         const auto* p = reinterpret_cast<const unsigned char*>(line.data());
         for (std::size_t i = 0; i < line.size();) {
             std::size_t length;
             const char32_t c = DecodeUtf8(p + i, line.size() - i, length);
-            bytes += i < from ? ' ' : FCodePage.Encode(c);
+            unsigned char b = i < from ? ' ' : FCodePage.WordByte(c);
+            // A combining mark may make the letter before it another.
+            if (b == WordView::MarkByte && !FChars.empty() && FBytes.back() != ' ') {
+                const unsigned char letter = FCodePage.ComposedByte(FChars.back(), c);
+                if (letter != 0) FBytes.back() = static_cast<char>(letter);
+            }
+            FBytes += static_cast<char>(b);
+            FChars.push_back(c);
             i += length;
         }
         std::size_t pos = 0;
         TWordSpan word;
-        while (FCutter.NextWord(bytes, pos, word))
-            Report(bytes.substr(word.Start, word.End - word.Start), word.Start, word.Known);
+        while (FCutter.NextWord(FBytes, pos, word)) {
+            if (word.Known) {
+                if (!FTerse) Put("*\n");
+                continue;
+            }
+            std::string utf8;
+            for (std::size_t k = word.Start; k < word.End; ++k)
+                AppendUtf8(utf8, FChars[k]);
+            Report(FCutter.LookupForm(
+                       std::string_view(FBytes).substr(word.Start, word.End - word.Start)),
+                   utf8, word.Start);
+        }
         Put("\n");
     }
 
-    void Report(const std::string& word, std::size_t offset, bool known) {
-        if (known) {
-            if (!FTerse) Put("*\n");
-            return;
-        }
+    void Report(const std::string& word, const std::string& utf8, std::size_t offset) {
         const std::vector<std::string> suggestions = FSuggester.Suggest(word);
-        const std::string utf8 = FCodePage.ToUtf8(word);
         if (suggestions.empty()) {
             Put("# " + utf8 + " " + std::to_string(offset) + "\n");
             return;
@@ -425,6 +550,8 @@ private:
     // @WORD is Ignore All.
     TLanguageSession FSession;
     const TWordCutter FCutter;
+    std::string FBytes;
+    std::vector<char32_t> FChars;
     bool FTerse = false;
     bool FWriteOk = true;
 };
@@ -528,13 +655,14 @@ int Run(int argc, char** argv) {
         }
         return ok ? 0 : 2;
     }
-    TWordWriter writer(codePage);
+    TWordWriter writer;
+    const TUtf8Table utf8Table(codePage);
     std::unique_ptr<TSuggester> suggester;
     if (suggest) suggester = std::make_unique<TSuggester>(*list);
     bool prepared = false;
-    auto report = [&](const std::string& word) {
+    auto report = [&](const std::string& word, const std::string& utf8) {
         if (!suggester) {
-            writer.Write(word);
+            writer.Write(utf8);
             return;
         }
         // The whole pass before the first answer, so that every word gets the
@@ -544,17 +672,19 @@ int Run(int argc, char** argv) {
             suggester->WriteCache();
         }
         prepared = true;
-        std::string line = word + ":";
+        std::string line = utf8 + ":";
         const std::vector<std::string> suggestions = suggester->Suggest(word);
-        for (std::size_t k = 0; k < suggestions.size(); ++k)
-            line += (k == 0 ? " " : ", ") + suggestions[k];
+        for (std::size_t k = 0; k < suggestions.size(); ++k) {
+            line += k == 0 ? " " : ", ";
+            utf8Table.Append(suggestions[k], line);
+        }
         writer.Write(line);
     };
     if (files.empty()) files.push_back("-");
     bool readOk = true;
     bool unknown = false;
     for (const std::string& file : files) {
-        TWordScanner scanner(lang, *list, report);
+        TWordScanner scanner(lang, *list, utf8Table, report);
         readOk = CheckFile(file, codePage, scanner) && readOk;
         unknown = unknown || scanner.FoundUnknown();
     }

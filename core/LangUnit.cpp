@@ -310,6 +310,30 @@ void TLanguage::Load(const std::string& name) {
         upWeight += step;
     }
     Letters = LoLetterSet | UpLetterSet;
+
+    // Lists of the word cut's folds, their items apart by blanks.
+    auto items = [&](const char* key) {
+        std::vector<std::string> list;
+        const std::string value = ini.ReadString(Name, key, "");
+        for (std::size_t pos = 0; pos < value.size();) {
+            const std::size_t end = std::min(value.find_first_of(" \t", pos), value.size());
+            if (end > pos) list.push_back(value.substr(pos, end - pos));
+            pos = end + 1;
+        }
+        return list;
+    };
+    Elisions.clear();
+    for (const std::string& e : items("Elisions"))
+        Elisions.push_back(ToLower(e));
+    CapitalSpellings.clear();
+    for (const std::string& pair : items("CapitalSpellings")) {
+        const std::size_t colon = pair.find(':');
+        if (colon != std::string::npos && colon > 0 && colon + 1 < pair.size())
+            CapitalSpellings.emplace_back(pair.substr(0, colon), pair.substr(colon + 1));
+    }
+    CapitalDigraphs.clear();
+    for (const std::string& d : items("CapitalDigraphs"))
+        if (d.size() == 2) CapitalDigraphs.push_back(ToUpper(d));
 }
 
 int TLanguage::CompareWords(const std::string& a, const std::string& b) const {

@@ -14,6 +14,7 @@
 #include <sys/types.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 // The process-wide alphabets: a language whose section lacks "UpLetters" or
@@ -64,6 +65,16 @@ public:
     std::bitset<256> UpLetterSet;
     bool LoFirst = false;
     bool MixCases = false;
+    // How the word cut looks words up beyond the letters ("Elisions",
+    // "CapitalSpellings", "CapitalDigraphs"; empty when absent).
+    // Elided words in lower case, joined to the word after them ("l'") or
+    // before them ("'n") by an apostrophe, looked up apart from it.
+    std::vector<std::string> Elisions;
+    // Pairs (written, meant): in a word of capitals the first may stand for
+    // the second ("SS", "\xDF").
+    std::vector<std::pair<std::string, std::string>> CapitalSpellings;
+    // Two capitals that begin a capitalised word together ("IJ": IJsland).
+    std::vector<std::string> CapitalDigraphs;
 
 private:
     void Load(const std::string& name);

@@ -86,8 +86,8 @@ bool TTextCheck::Scan(std::size_t pos, bool stop) {
         }
         const std::size_t length = word.End - word.Start;
         if (replacing) {
-            FWord.assign(CheckText, word.Start, length);
-            if (session->Replacement(FWord, replacement)) {
+            cutter.LookupForm(std::string_view(CheckText).substr(word.Start, length), FForm);
+            if (session->Replacement(FForm, replacement)) {
                 FHost.SetSelStart(static_cast<int>(word.Start));
                 FHost.SetSelLength(static_cast<int>(length));
                 FHost.SetSelTextBuf(replacement);
@@ -98,6 +98,7 @@ bool TTextCheck::Scan(std::size_t pos, bool stop) {
         }
         if (word.Known || !stop) continue;
         FWord.assign(CheckText, word.Start, length);
+        FForm = cutter.LookupForm(FWord);
         FWordStart = static_cast<std::int32_t>(word.Start) + 1;
         FCheckPos = static_cast<std::int32_t>(word.End) + 1;
         FUnrecognised = true;
@@ -112,8 +113,9 @@ bool TTextCheck::Scan(std::size_t pos, bool stop) {
 
 void TTextCheck::ReportWord() {
     const std::string word = FWord;
-    FHost.CopyToClp(word);
-    FHost.SetBrowserText(word);
+    const std::string form = FForm;
+    FHost.CopyWordToClp(word, FWordStart - 1, FCheckPos - FWordStart);
+    FHost.SetBrowserText(form);
     FHost.SetSelStart(FWordStart - 1);
     FHost.SetSelLength(FCheckPos - FWordStart);
     FHost.FocusEditor();
@@ -151,9 +153,9 @@ void TTextCheck::ContinueCheck() {
 }
 
 void TTextCheck::AddClick() {
-    const std::string s = FHost.SelText();
-    const unsigned scan = FScanCount;
     const TLanguage* lang = FHost.CurrentLanguage();
+    const std::string s = CutterFor(lang, nullptr, nullptr).LookupForm(FHost.SelText());
+    const unsigned scan = FScanCount;
     const std::string w = lang ? lang->AskCase(s) : std::string();
     // The case dialog is modal; fetch the list only after it has closed.
     if (TLangWordList* wordList = FHost.CurrentWordList())
@@ -184,16 +186,20 @@ void TTextCheck::ReplaceClick() {
 
 void TTextCheck::IgnoreAllClick() {
     const std::string s = FHost.SelText();
-    if (const TLanguage* lang = FHost.CurrentLanguage(); lang && lang->IsWord(s))
-        FSession.Of(*lang).IgnoreAll(s);
+    if (const TLanguage* lang = FHost.CurrentLanguage()) {
+        const TWordCutter cutter = CutterFor(lang, nullptr, nullptr);
+        if (cutter.IsWord(s)) FSession.Of(*lang).IgnoreAll(cutter.LookupForm(s));
+    }
     ContinueCheck();
 }
 
 void TTextCheck::ReplaceAllClick() {
     const std::string s = FHost.SelText();
     const std::string r = FHost.BrowserText();
-    if (const TLanguage* lang = FHost.CurrentLanguage(); lang && lang->IsWord(s))
-        FSession.Of(*lang).ReplaceAll(s, r);
+    if (const TLanguage* lang = FHost.CurrentLanguage()) {
+        const TWordCutter cutter = CutterFor(lang, nullptr, nullptr);
+        if (cutter.IsWord(s)) FSession.Of(*lang).ReplaceAll(cutter.LookupForm(s), r);
+    }
     FHost.SetSelTextBuf(r);
     const int caret = FHost.SelStart();
     CheckText = FHost.Text();
@@ -222,9 +228,9 @@ void TTextCheck::RichEdit1MouseDown(bool leftButton) {
     // i and j are 1-based string positions; t[x - 1] is the character at x.
     int i = std::clamp(FHost.SelStart(), 0, n);
     int j = std::max(i, 1);
-    while (j <= n && cutter.IsLetter(static_cast<unsigned char>(t[j - 1])))
+    while (j <= n && cutter.IsWordByte(static_cast<unsigned char>(t[j - 1])))
         ++j;
-    while (i >= 1 && cutter.IsLetter(static_cast<unsigned char>(t[i - 1])))
+    while (i >= 1 && cutter.IsWordByte(static_cast<unsigned char>(t[i - 1])))
         --i;
     int start = i;
     int length = i < j ? j - i - 1 : 0;
@@ -235,12 +241,12 @@ void TTextCheck::RichEdit1MouseDown(bool leftButton) {
             start = static_cast<int>(word.Start);
             length = static_cast<int>(word.End - word.Start);
         } else {
-            length = 0; // quotes alone
+            length = 0; // quotes alone, a number, a word of another script
         }
     }
     FHost.SetSelStart(start);
     FHost.SetSelLength(length);
-    FHost.SetBrowserText(FHost.SelText());
+    FHost.SetBrowserText(cutter.LookupForm(FHost.SelText()));
 }
 
 void TTextCheck::Abandon() {

@@ -55,6 +55,14 @@ public:
 
     // Puts text on the clipboard as plain text with AutoCheck suspended meanwhile.
     virtual void CopyToClp(const std::string& text) = 0;
+    // The same for the word at [offset, offset + length) of the editor: in
+    // the editor's own characters where it keeps them, since the bytes of
+    // Text() stand for some characters by others (a stress mark left out, a
+    // letter the code page lacks). By default the word's bytes.
+    virtual void CopyWordToClp(const std::string& word, int offset, int length) {
+        (void)offset, (void)length;
+        CopyToClp(word);
+    }
     // Whether a clipboard change starts a check.
     virtual bool AutoCheck() const = 0;
     virtual void SetAutoCheck(bool value) = 0;
@@ -94,9 +102,11 @@ public:
 // stands then, so a selection or caret moved by hand is where it goes on.
 // Reaching the end of the text shows "End of document.", copies the whole
 // text to the clipboard with AutoCheck suspended and sets FChecking to false.
-// Words are cut out as TWordCutter does (quotes, addresses); the words that
-// Ignore All accepted pass, and those Replace All named are replaced on the
-// way, for as long as the check lives.
+// Words are cut out and looked up as TWordCutter does (quotes, addresses,
+// folds); the words that Ignore All accepted pass, and those Replace All
+// named are replaced on the way, for as long as the check lives. A word is
+// added, accepted and shown in the browser in its lookup form (without
+// stress marks, ligatures spelt out).
 class TTextCheck {
 public:
     explicit TTextCheck(TCheckHost& host) : FHost(host) {}
@@ -146,7 +156,9 @@ private:
 
     TCheckHost& FHost;
     TSessionLists FSession;
+    // The stopped word as it stands in the text, and its lookup form.
     std::string FWord;
+    std::string FForm;
     bool FUnrecognised = false;
     bool FInterrupted = false;
     // Counts scans, so a command whose modal dialog let a new check start

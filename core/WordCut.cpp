@@ -1,26 +1,15 @@
 #include "core/WordCut.h"
 
 #include "core/LangUnit.h"
+#include "platform/CharFold.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
 
 namespace {
 
 bool IsAsciiAlnum(char32_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// Letters and digits by Unicode, whatever the process's locale; without the
-// C.UTF-8 locale only ASCII is known, and every other character counts as one.
-bool IsAlphanumeric(char32_t c) {
-    if (c < 0x80) return IsAsciiAlnum(c);
-    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-    if (utf8 == locale_t(0)) return true;
-    return iswalnum_l(static_cast<wint_t>(c), utf8) != 0;
 }
 
 bool IsQuoteOrBracket(char32_t c) {
@@ -117,17 +106,66 @@ bool IsPath(std::string_view s) {
 
 } // namespace
 
-TWordCutter::TWordCutter(const TLanguage* lang, TKnown known) : FKnown(std::move(known)) {
+TWordCutter::TWordCutter(const TLanguage* lang, TKnown known)
+    : FLang(lang), FKnown(std::move(known)) {
     const TCodePage& codePage = TCodePage::ForCharSet(lang ? lang->CharSet : 1);
+    const auto isLetter = [lang](unsigned char b) { return lang && lang->IsLetter(b); };
+    // The right single quotation mark is looked up as the apostrophe where
+    // that is a letter.
+    const char quote = codePage.Encode(0x2019);
     for (int i = 0; i < 256; ++i) {
         const auto b = static_cast<unsigned char>(i);
         const char32_t c = codePage.Decode(b);
-        const bool letter = lang && lang->IsLetter(b);
-        FLetter[b] = letter;
-        FEdgeMark[b] = letter && lang->LoMap[b] == b && lang->UpMap[b] == b && !IsAlphanumeric(c);
-        FBlank[b] = b <= ' ' || b == 0x7F || c == 0x00A0;
+        FBlank[b] = ((b <= ' ' && !WordView::IsMarker(b)) || b == 0x7F || c == 0x00A0);
         FOpening[b] = IsQuoteOrBracket(c);
         FClosing[b] = IsClosingPunctuation(c);
+        FFold[b] = b;
+        if (!lang) continue;
+        if (const char* letters = WordView::LigatureLetters(b)) {
+            bool all = true;
+            for (const char* l = letters; *l; ++l)
+                all = all && isLetter(static_cast<unsigned char>(*l));
+            FClass[b] = (all ? Letter : Foreign) | Folded | Stranger;
+            continue;
+        }
+        if (b == WordView::MarkByte) {
+            FClass[b] = Mark | Folded | Stranger;
+            continue;
+        }
+        if (b == WordView::ForeignLetterByte) {
+            // Which letter it was is lost: looked up as a character no
+            // dictionary holds, and shown as the editor's '?' is.
+            FClass[b] = Foreign | Folded | Stranger;
+            FFold[b] = '?';
+            continue;
+        }
+        if (quote != '?' && b == static_cast<unsigned char>(quote) && isLetter('\''))
+            FFold[b] = '\'';
+        const unsigned char f = FFold[b];
+        const TCharKind kind = KindOf(codePage.Decode(f));
+        std::uint8_t cls = 0;
+        if (isLetter(f)) {
+            const bool caseless = lang->LoMap[f] == f && lang->UpMap[f] == f;
+            cls =
+                caseless && kind != TCharKind::Letter && kind != TCharKind::Number ? Edge : Letter;
+        } else if (kind == TCharKind::Letter) {
+            cls = Foreign;
+        } else if (kind == TCharKind::Number) {
+            cls = Digit;
+        } else if (kind == TCharKind::Mark) {
+            cls = Mark | Folded;
+        }
+        if (f != b) cls |= Folded;
+        if (cls != 0 && !isLetter(b)) cls |= Stranger;
+        FClass[b] = cls;
+        FPlain[b] = cls == Letter || cls == Edge;
+    }
+    if (!lang) return;
+    for (const std::string& e : lang->Elisions) {
+        std::string form = LookupForm(e);
+        const bool before = form.size() > 1 && form.back() == '\'';
+        const bool after = form.size() > 1 && form.front() == '\'';
+        if (before != after) (before ? FElidedBefore : FElidedAfter).push_back(std::move(form));
     }
 }
 
@@ -172,20 +210,191 @@ std::size_t TWordCutter::SkipAddress(std::string_view text, std::size_t pos) con
     return address ? end : pos;
 }
 
-bool TWordCutter::Holds(std::string_view text, std::size_t start, std::size_t end) const {
+void TWordCutter::Fold(std::string_view text, std::size_t start, std::size_t end,
+                       std::string& out) const {
+    out.clear();
+    for (std::size_t p = start; p < end; ++p) {
+        const auto b = static_cast<unsigned char>(text[p]);
+        if (FClass[b] & Mark) continue;
+        if (const char* letters = WordView::LigatureLetters(b))
+            out += letters;
+        else
+            out += static_cast<char>(FFold[b]);
+    }
+}
+
+bool TWordCutter::IsWord(std::string_view s) const {
+    unsigned flags = 0;
+    for (unsigned char b : s)
+        flags |= FClass[b] | (FClass[b] & InWord ? 0 : 0x80);
+    return (flags & Letter) && !(flags & (Digit | 0x80));
+}
+
+std::string TWordCutter::LookupForm(std::string_view word) const {
+    std::string form;
+    Fold(word, 0, word.size(), form);
+    return form;
+}
+
+bool TWordCutter::Holds(std::string_view text, std::size_t start, std::size_t end,
+                        unsigned flags) const {
     if (!FKnown) return false;
-    FCandidate.assign(text.data() + start, end - start);
-    return FKnown(FCandidate);
+    if (flags & Folded) return HoldsFolded(text, start, end, flags);
+    SetCandidate(text.data() + start, end - start);
+    return FKnown(FCandidate) || HoldsOtherForm();
+}
+
+bool TWordCutter::HoldsFolded(std::string_view text, std::size_t start, std::size_t end,
+                              unsigned flags) const {
+    // As it stands too, where all its bytes are letters: a list may hold a
+    // word with the right single quotation mark only.
+    if (!(flags & Stranger)) {
+        SetCandidate(text.data() + start, end - start);
+        if (FKnown(FCandidate)) return true;
+    }
+    Fold(text, start, end, FCandidate);
+    return FKnown(FCandidate) || HoldsOtherForm();
+}
+
+bool TWordCutter::HoldsOtherForm() const {
+    if (!FLang || FCandidate.size() < 2) return false;
+    const TLanguage& lang = *FLang;
+    if (!lang.CapitalSpellings.empty()) {
+        bool capital = false, small = false;
+        for (unsigned char b : FCandidate) {
+            capital = capital || lang.LoMap[b] != b;
+            small = small || lang.UpMap[b] != b;
+        }
+        if (capital && !small && HoldsSpelling(FCandidate)) return true;
+    }
+    const auto first = static_cast<unsigned char>(FCandidate[0]);
+    const auto second = static_cast<unsigned char>(FCandidate[1]);
+    for (const std::string& digraph : lang.CapitalDigraphs) {
+        // IJSLAND and ijsland, not Ijsland.
+        if (lang.UpMap[first] != static_cast<unsigned char>(digraph[0]) ||
+            lang.UpMap[second] != static_cast<unsigned char>(digraph[1]) ||
+            (lang.LoMap[first] == first) != (lang.LoMap[second] == second))
+            continue;
+        FVariant = digraph;
+        for (std::size_t i = 2; i < FCandidate.size(); ++i)
+            FVariant += static_cast<char>(lang.LoMap[static_cast<unsigned char>(FCandidate[i])]);
+        if (FVariant != FCandidate && FKnown(FVariant)) return true;
+    }
+    return false;
+}
+
+bool TWordCutter::HoldsSpelling(const std::string& word) const {
+    // Where a written form stands, left to right; each may be meant or not.
+    struct TAt {
+        std::size_t Pos;
+        const std::pair<std::string, std::string>* Spelling;
+    };
+    constexpr std::size_t MostPlaces = 4;
+    std::array<TAt, MostPlaces> at{};
+    std::size_t places = 0;
+    for (std::size_t pos = 0; pos < word.size() && places < MostPlaces;) {
+        const std::pair<std::string, std::string>* found = nullptr;
+        for (const auto& spelling : FLang->CapitalSpellings)
+            if (word.compare(pos, spelling.first.size(), spelling.first) == 0) found = &spelling;
+        if (!found) {
+            ++pos;
+            continue;
+        }
+        at[places++] = {pos, found};
+        pos += found->first.size();
+    }
+    for (unsigned mask = 1; mask < (1u << places); ++mask) {
+        FVariant.clear();
+        std::size_t from = 0;
+        for (std::size_t k = 0; k < places; ++k) {
+            if (!(mask & (1u << k))) continue;
+            FVariant.append(word, from, at[k].Pos - from);
+            FVariant += at[k].Spelling->second;
+            from = at[k].Pos + at[k].Spelling->first.size();
+        }
+        FVariant.append(word, from);
+        if (FKnown(FVariant)) return true;
+    }
+    return false;
+}
+
+bool TWordCutter::Listed(const std::vector<std::string>& list, std::string_view text,
+                         std::size_t start, std::size_t end) const {
+    for (const std::string& form : list) {
+        if (form.size() != end - start) continue;
+        std::size_t i = 0;
+        while (i < form.size() &&
+               FLang->LoMap[FFold[static_cast<unsigned char>(text[start + i])]] ==
+                   static_cast<unsigned char>(form[i]))
+            ++i;
+        if (i == form.size()) return true;
+    }
+    return false;
+}
+
+bool TWordCutter::HasLetter(std::string_view text, std::size_t start, std::size_t end) const {
+    for (std::size_t p = start; p < end; ++p)
+        if (FClass[static_cast<unsigned char>(text[p])] & Letter) return true;
+    return false;
+}
+
+bool TWordCutter::CutElision(std::string_view text, std::size_t start, std::size_t end,
+                             unsigned flags, TWordSpan& word) const {
+    std::size_t first = end, last = end;
+    for (std::size_t p = start; p < end; ++p) {
+        if (FFold[static_cast<unsigned char>(text[p])] != '\'') continue;
+        if (first == end) first = p;
+        last = p;
+    }
+    if (first == end) return false;
+    // The word after an elided one, the word before one, or both.
+    std::size_t from = start, to = end;
+    const bool before = Listed(FElidedBefore, text, start, first + 1);
+    const bool after = Listed(FElidedAfter, text, last, end);
+    if (before) from = first + 1;
+    if (after) to = last;
+    if (!before && !after) return false;
+    const std::size_t fromBefore = from, toAfter = to;
+    Trim(text, from, to);
+    const bool core = HasLetter(text, from, to);
+    if (core && Holds(text, from, to, flags)) {
+        word = {start, end, true};
+        return true;
+    }
+    // With both, each alone: "l'" may join a word that ends in a listed form.
+    if (before && after) {
+        std::size_t a = fromBefore, b = end;
+        Trim(text, a, b);
+        if (HasLetter(text, a, b) && Holds(text, a, b, flags)) {
+            word = {start, end, true};
+            return true;
+        }
+        a = start, b = toAfter;
+        Trim(text, a, b);
+        if (HasLetter(text, a, b) && Holds(text, a, b, flags)) {
+            word = {start, end, true};
+            return true;
+        }
+    }
+    if (!core) return false;
+    word = {from, to, false};
+    return true;
 }
 
 bool TWordCutter::CutRun(std::string_view text, std::size_t start, std::size_t end,
                          TWordSpan& word) const {
+    unsigned flags = 0;
+    for (std::size_t p = start; p < end; ++p)
+        flags |= FClass[static_cast<unsigned char>(text[p])];
+    if ((flags & Digit) || !(flags & Letter)) return false;
+    return Cut(text, start, end, flags, word);
+}
+
+bool TWordCutter::Cut(std::string_view text, std::size_t start, std::size_t end, unsigned flags,
+                      TWordSpan& word) const {
     std::size_t a = start, b = end;
-    while (a < b && FEdgeMark[static_cast<unsigned char>(text[a])])
-        ++a;
+    Trim(text, a, b);
     if (a == b) return false;
-    while (FEdgeMark[static_cast<unsigned char>(text[b - 1])])
-        --b;
     word.Start = a;
     word.End = b;
     // Marks kept back, most first: two at each end are enough for any
@@ -194,14 +403,16 @@ bool TWordCutter::CutRun(std::string_view text, std::size_t start, std::size_t e
     const std::size_t trailing = std::min<std::size_t>(end - b, 2);
     for (std::size_t kept = leading + trailing; kept > 0; --kept) {
         for (std::size_t i = std::min(leading, kept); i + trailing >= kept; --i) {
-            if (Holds(text, a - i, b + kept - i)) {
+            if (Holds(text, a - i, b + kept - i, flags)) {
                 word = {a - i, b + kept - i, true};
                 return true;
             }
             if (i == 0) break;
         }
     }
-    word.Known = Holds(text, a, b);
+    word.Known = Holds(text, a, b, flags);
+    if (!word.Known && (flags & Edge) && (!FElidedBefore.empty() || !FElidedAfter.empty()))
+        CutElision(text, a, b, flags, word);
     return true;
 }
 
@@ -221,14 +432,30 @@ bool TWordCutter::NextWord(std::string_view text, std::size_t& pos, TWordSpan& w
                 continue;
             }
         }
-        if (!FLetter[b]) {
+        if (!(FClass[b] & InWord)) {
             ++pos;
             continue;
         }
+        // Letters and edge marks as they stand first, one lookup a byte;
+        // a run of them alone is a word unless only marks (Cut sees that).
         const std::size_t start = pos;
-        while (pos < n && FLetter[static_cast<unsigned char>(text[pos])])
+        while (pos < n && FPlain[static_cast<unsigned char>(text[pos])])
             ++pos;
-        if (CutRun(text, start, pos, word)) return true;
+        unsigned flags = Letter | Edge;
+        std::uint8_t cls = 0;
+        if (pos < n && ((cls = FClass[static_cast<unsigned char>(text[pos])]) & InWord)) {
+            flags = 0;
+            for (std::size_t p = start; p < pos; ++p)
+                flags |= FClass[static_cast<unsigned char>(text[p])];
+            while (pos < n && ((cls = FClass[static_cast<unsigned char>(text[pos])]) & InWord)) {
+                flags |= cls;
+                ++pos;
+            }
+            // Numbers and codes with digits, and words of other scripts, are
+            // no words of the language.
+            if ((flags & Digit) || !(flags & Letter)) continue;
+        }
+        if (Cut(text, start, pos, flags, word)) return true;
     }
     return false;
 }

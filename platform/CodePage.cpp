@@ -1,6 +1,9 @@
 #include "platform/CodePage.h"
 
+#include "platform/CharFold.h"
+
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,7 +71,54 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// Characters with stand-ins the code page may have, best first, before the
+// letter they are built on.
+struct TStandIn {
+    char32_t For;
+    char32_t By[2];
+};
+const TStandIn StandIns[] = {
+    {0x02BC, {0x2019, '\''}},                        // modifier letter apostrophe
+    {0x2019, {'\'', 0}},      {0x0218, {0x015E, 0}}, // S, s, T, t with comma below: with cedilla
+    {0x0219, {0x015F, 0}},    {0x021A, {0x0162, 0}},
+    {0x021B, {0x0163, 0}},    {0x1E9E, {0x00DF, 0}}, // capital sharp s
+};
+
+struct TLigature {
+    const char* Letters;
+    char32_t Char;
+};
+const TLigature Ligatures[] = {
+    {"ij", 0x0133}, {"IJ", 0x0132}, {"ff", 0xFB00}, {"fi", 0xFB01}, {"fl", 0xFB02}, {"ffi", 0xFB03},
+};
+static_assert(std::size(Ligatures) ==
+              std::size_t{WordView::LastLigatureByte - WordView::FirstLigatureByte + 1});
+
+// The character that ends at in[at] (before at), or 0 when the bytes there
+// are no whole UTF-8 sequence.
+char32_t CharBefore(const unsigned char* in, std::size_t at) {
+    std::size_t start = at;
+    while (start > 0 && at - start < 4 && (in[start - 1] & 0xC0) == 0x80)
+        --start;
+    if (start == 0) return 0;
+    --start;
+    const unsigned char b = in[start];
+    const std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (length != at - start || b >= 0xF5) return 0;
+    if (length == 1) return b;
+    char32_t c = b & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        c = c << 6 | (in[start + k] & 0x3F);
+    return c;
+}
+
 } // namespace
+
+const char* WordView::LigatureLetters(unsigned char b) {
+    return b >= FirstLigatureByte && b <= LastLigatureByte
+               ? Ligatures[b - FirstLigatureByte].Letters
+               : nullptr;
+}
 
 TCodePage::TCodePage(int codePage) : FNumber(codePage) {
     FDecode = TableOf(codePage)->Decode;
@@ -97,6 +147,9 @@ TCodePage::TCodePage(int codePage) : FNumber(codePage) {
         // An ASCII character that is its own byte encodes to it.
         if (FDecode[b] == static_cast<char32_t>(b)) set(static_cast<char32_t>(b), b);
         FAsciiSame = FAsciiSame && FDecode[b] == static_cast<char32_t>(b);
+        // A control character the word view takes for a marker is a blank there.
+        const unsigned char e = EncodeBmp(static_cast<char32_t>(b));
+        FWordAscii[b] = WordView::IsMarker(e) ? ' ' : e;
     }
 }
 
@@ -132,6 +185,77 @@ std::string TCodePage::FromUtf8(std::string_view utf8) const {
 }
 
 std::size_t TCodePage::FromUtf8(std::string_view utf8, char* out) const {
+    return Convert<false>(utf8, out, nullptr);
+}
+
+std::size_t TCodePage::WordViewFromUtf8(std::string_view utf8, char* out,
+                                        std::vector<TOriginal>* originals) const {
+    return Convert<true>(utf8, out, originals);
+}
+
+std::string TCodePage::WordViewFromUtf8(std::string_view utf8) const {
+    std::string out(utf8.size(), '\0');
+    out.resize(WordViewFromUtf8(utf8, out.data(), nullptr));
+    return out;
+}
+
+unsigned char TCodePage::WordByte(char32_t c) const {
+    const auto b = static_cast<unsigned char>(Encode(c));
+    if (b == '?' && c != '?') return FoldedByte(c);
+    return c < 0x20 && WordView::IsMarker(b) ? ' ' : b;
+}
+
+unsigned char TCodePage::FoldedByte(char32_t c) const {
+    for (const TStandIn& s : StandIns) {
+        if (s.For != c) continue;
+        for (char32_t by : s.By)
+            if (by != 0 && Encode(by) != '?') return static_cast<unsigned char>(Encode(by));
+    }
+    for (unsigned char b = WordView::FirstLigatureByte; b <= WordView::LastLigatureByte; ++b)
+        if (Ligatures[b - WordView::FirstLigatureByte].Char == c) return b;
+    switch (KindOf(c)) {
+    case TCharKind::Mark:
+        return WordView::MarkByte;
+    case TCharKind::Number:
+        return '0';
+    case TCharKind::Letter: {
+        const char32_t base = BaseLetter(c);
+        const char b = base ? Encode(base) : '?';
+        return b != '?' ? static_cast<unsigned char>(b) : WordView::ForeignLetterByte;
+    }
+    default:
+        return '?';
+    }
+}
+
+unsigned char TCodePage::ComposedByte(char32_t base, char32_t mark) const {
+    const char32_t letter = Composed(base, mark);
+    if (letter == 0) return 0;
+    const unsigned char b = WordByte(letter);
+    return b == '?' || WordView::IsMarker(b) ? 0 : b;
+}
+
+char TCodePage::FoldAt(char32_t c, const unsigned char* in, std::size_t at, char* out, char* o,
+                       std::vector<TOriginal>* originals) const {
+    const unsigned char b = FoldedByte(c);
+    if (b == WordView::MarkByte && o > out && o[-1] != '?') {
+        const char32_t before = CharBefore(in, at);
+        const unsigned char letter =
+            before != 0 && KindOf(before) != TCharKind::Mark ? ComposedByte(before, c) : 0;
+        if (letter != 0 && letter != static_cast<unsigned char>(o[-1])) {
+            const auto offset = static_cast<std::size_t>(o - 1 - out);
+            if (originals && (originals->empty() || originals->back().Offset != offset))
+                originals->push_back({offset, before});
+            o[-1] = static_cast<char>(letter);
+        }
+    }
+    if (originals && b != '?') originals->push_back({static_cast<std::size_t>(o - out), c});
+    return static_cast<char>(b);
+}
+
+template <bool Words>
+std::size_t TCodePage::Convert(std::string_view utf8, char* out,
+                               std::vector<TOriginal>* originals) const {
     char* o = out;
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     size_t i = 0, n = utf8.size();
@@ -141,7 +265,10 @@ std::size_t TCodePage::FromUtf8(std::string_view utf8, char* out) const {
             while (i + 8 <= n) {
                 std::uint64_t v;
                 std::memcpy(&v, in + i, 8);
-                if (v & 0x8080808080808080ull) break;
+                // The word view looks at a byte below the tab (a marker?) on
+                // its own; a borrow may flag a byte after it too, which only
+                // costs the slower way.
+                if ((Words ? v | (v - 0x0909090909090909ull) : v) & 0x8080808080808080ull) break;
                 std::memcpy(o, in + i, 8);
                 o += 8;
                 i += 8;
@@ -150,14 +277,18 @@ std::size_t TCodePage::FromUtf8(std::string_view utf8, char* out) const {
         }
         unsigned char b = in[i];
         if (b < 0x80) {
-            *o++ = static_cast<char>(EncodeBmp(b));
+            *o++ = static_cast<char>(Words ? FWordAscii[b] : EncodeBmp(b));
             ++i;
             continue;
         }
         // Two bytes, the common case beyond ASCII (never an overlong form
         // from a lead byte of 0xC2 or more).
         if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
-            *o++ = static_cast<char>(EncodeBmp((b & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu)));
+            const char32_t c = (b & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu);
+            *o = static_cast<char>(EncodeBmp(c));
+            if (Words && *o == '?') [[unlikely]]
+                *o = FoldAt(c, in, i, out, o, originals);
+            ++o;
             i += 2;
             continue;
         }
@@ -187,7 +318,10 @@ std::size_t TCodePage::FromUtf8(std::string_view utf8, char* out) const {
             ++i;
             continue;
         }
-        *o++ = Encode(c);
+        *o = Encode(c);
+        if (Words && *o == '?') [[unlikely]]
+            *o = FoldAt(c, in, i, out, o, originals);
+        ++o;
         i += static_cast<size_t>(extra) + 1;
     }
     return static_cast<std::size_t>(o - out);

@@ -95,5 +95,9 @@ bool ClipboardOwnedByThisProgram() {
 void SetClipboardText(const std::string& text, std::uint8_t charSet) {
     QString plain = DecodeCharSet(text, charSet);
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QGuiApplication::clipboard()->setText(plain, QClipboard::Clipboard);
+    SetClipboardText(plain);
+}
+
+void SetClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 
@@ -65,3 +67,5 @@ bool ClipboardOwnedByThisProgram();
 // in the code page of the character set. CR LF becomes LF, the line end of
 // this platform's plain text.
 void SetClipboardText(const std::string& text, std::uint8_t charSet);
+// The same for Unicode text, whose line ends are LF.
+void SetClipboardText(const QString& text);

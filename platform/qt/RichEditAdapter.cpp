@@ -1,5 +1,6 @@
 #include "platform/qt/RichEditAdapter.h"
 
+#include "platform/CharFold.h"
 #include "platform/CodePage.h"
 #include "platform/qt/QtText.h"
 
@@ -33,7 +34,8 @@
 
 namespace {
 
-// Unicode (BMP) to byte of one code page, one lookup per character.
+// Unicode (BMP) to byte of the word view of one code page, one lookup per
+// character.
 const std::array<char, 0x10000>& EncodeTable(int codePage) {
     static std::map<int, std::unique_ptr<std::array<char, 0x10000>>> tables;
     auto& table = tables[codePage];
@@ -41,7 +43,7 @@ const std::array<char, 0x10000>& EncodeTable(int codePage) {
         const TCodePage& page = TCodePage::Get(codePage);
         table = std::make_unique<std::array<char, 0x10000>>();
         for (char32_t c = 0; c < 0x10000; ++c)
-            (*table)[c] = page.Encode(c);
+            (*table)[c] = static_cast<char>(page.WordByte(c));
         // Lone surrogates are no characters of any code page.
         for (char32_t c = 0xD800; c < 0xE000; ++c)
             (*table)[c] = '?';
@@ -65,6 +67,10 @@ bool IsLineBreak(char16_t c) {
     // Paragraph and line separators, and the start and end of a frame (table),
     // all of which end a line of the text.
     return c == 0x2029 || c == 0x2028 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+bool IsMark(char16_t c) {
+    return c >= 0x300 && !QChar::isSurrogate(c) && KindOf(c) == TCharKind::Mark;
 }
 
 // What any resource of the text shows instead of being loaded: a small frame.
@@ -272,7 +278,8 @@ QVariant TRichEdit::loadResource(int, const QUrl&) {
 
 void TRichEdit::AppendBytes(const QString& raw, int position, std::string& bytes,
                             std::vector<TIrregular>& irregulars) const {
-    const std::array<char, 0x10000>& encode = EncodeTable(CodePageOfCharSet(FCharSet));
+    const int codePage = CodePageOfCharSet(FCharSet);
+    const std::array<char, 0x10000>& encode = EncodeTable(codePage);
     const qsizetype n = raw.size();
     const char16_t* chars = reinterpret_cast<const char16_t*>(raw.constData());
     for (qsizetype i = 0; i < n; ++i) {
@@ -291,6 +298,13 @@ void TRichEdit::AppendBytes(const QString& raw, int position, std::string& bytes
             ++i;
         } else {
             bytes.push_back(encode[c]);
+            // A combining mark may make the letter before it another.
+            if (bytes.back() == static_cast<char>(WordView::MarkByte) && i > 0 &&
+                bytes.size() > 1 && !IsLineBreak(chars[i - 1]) &&
+                !QChar::isSurrogate(chars[i - 1])) {
+                const unsigned char letter = TCodePage::Get(codePage).ComposedByte(chars[i - 1], c);
+                if (letter != 0) bytes[bytes.size() - 2] = static_cast<char>(letter);
+            }
         }
     }
 }
@@ -333,6 +347,22 @@ void TRichEdit::UpdateByteView(int position, int removed, int added) {
     if (newEnd < positions && QChar::isLowSurrogate(doc->characterAt(newEnd).unicode())) {
         ++oldEnd;
         ++newEnd;
+    }
+    // A combining mark and the letter before it are one byte apart: a change
+    // next to a mark, or one that took the mark a letter was joined with,
+    // reads that letter again.
+    if (newEnd < positions && IsMark(doc->characterAt(newEnd).unicode())) {
+        ++oldEnd;
+        ++newEnd;
+    }
+    if (from > 0 && !QChar::isSurrogate(doc->characterAt(from - 1).unicode())) {
+        const char16_t before = doc->characterAt(from - 1).unicode();
+        const int offset = OffsetOfPosition(from - 1);
+        const char plain =
+            IsLineBreak(before) ? '\r' : EncodeTable(CodePageOfCharSet(FCharSet))[before];
+        if ((from < positions && IsMark(doc->characterAt(from).unicode())) ||
+            (offset < static_cast<int>(FBytes.size()) && FBytes[offset] != plain))
+            --from;
     }
     auto before = [](const TIrregular& r, int p) { return r.Position < p; };
     auto first = std::lower_bound(FIrregulars.begin(), FIrregulars.end(), from, before);
@@ -439,6 +469,19 @@ void TRichEdit::SetSelLength(int length) {
 std::string TRichEdit::SelText() const {
     int start = SelStart();
     return Text().substr(static_cast<size_t>(start), static_cast<size_t>(SelLength()));
+}
+
+QString TRichEdit::CharsAt(int offset, int length) const {
+    const int size = static_cast<int>(Text().size());
+    const int start = std::clamp(offset, 0, size);
+    const int end = std::clamp(offset + std::max(length, 0), start, size);
+    QTextCursor cursor(document());
+    cursor.setPosition(PositionOfOffset(start));
+    cursor.setPosition(PositionOfOffset(end), QTextCursor::KeepAnchor);
+    QString chars = cursor.selectedText();
+    chars.replace(QChar::ParagraphSeparator, u'\n');
+    chars.replace(QChar::LineSeparator, u'\n');
+    return chars;
 }
 
 void TRichEdit::SetSelTextBuf(const std::string& text) {

@@ -17,9 +17,13 @@ class QTextDocumentFragment;
 // one 8-bit code page, and offsets in which every line break is CR LF and
 // counts two.
 //
-// The editor itself keeps Unicode: a character that the code page lacks is
-// '?' in the byte view (so it separates words) and stays intact in the text.
-// A character outside the Basic Multilingual Plane is one byte, too.
+// The editor itself keeps Unicode; the byte view is the code page's word
+// view (platform/CodePage.h): a character that the code page lacks is '?'
+// (so it separates words), or a stand-in that keeps its word whole (the
+// letter of a stress-marked one, a marker for a combining mark or a letter
+// of another script), and stays intact in the text. One byte per character
+// (a line break two, CR LF), also for one outside the Basic Multilingual
+// Plane.
 //
 // Nothing the text merely names (an image, a style sheet) is ever loaded from
 // a file or the network: resources come out as a placeholder picture. This
@@ -47,6 +51,9 @@ public:
     // (up to the end of the text) and scrolls the caret into view.
     void SetSelLength(int length);
     std::string SelText() const;
+    // The editor's own characters at the offsets [offset, offset + length),
+    // which the byte view may stand for by others; line breaks as LF.
+    QString CharsAt(int offset, int length) const;
     // Replaces the selection (inserts at the caret when nothing is selected)
     // and leaves the caret right after the inserted text, nothing selected.
     // CR LF, a lone CR and a lone LF each become a line break.

@@ -371,6 +371,29 @@ private slots:
         QVERIFY(form->Check().FChecking);
     }
 
+    // The editor's byte view stands in for what the code page lacks; the
+    // stopped word goes to the clipboard as the text has it, and the browser
+    // shows it as it is looked up.
+    void StopPutsTheWordOnTheClipboardAsTheTextHasIt() {
+        EnglishWithLetters();
+        auto form = MakeForm({"English", "two"});
+        ShowForm(*form);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8("he\u0301llo wo\u0300rld ﬂwrld"));
+        QTRY_COMPARE(form->SelStart(), 0);
+        QCOMPARE(form->SelLength(), 6);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("he\u0301llo"));
+        QCOMPARE(form->BrowserText(), std::string("h\xE9llo"));
+        form->ContinueClick();
+        // A grave accent on o makes a letter the alphabet lacks, so the word
+        // is unknown; a ligature is its letters.
+        QCOMPARE(form->SelStart(), 7);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("wo\u0300rld"));
+        form->ContinueClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("ﬂwrld"));
+        QCOMPARE(form->BrowserText(), std::string("flwrld"));
+        form->close();
+    }
+
     void OwnClipboardWritesStartNoCheck() {
         auto form = MakeForm({"English", "two"});
         ShowForm(*form);

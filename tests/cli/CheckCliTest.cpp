@@ -37,7 +37,7 @@ protected:
         Work = new TTempDir;
         namespace fs = std::filesystem;
         fs::copy_file(LEXORA_CHECK_PATH, Program->File("lexora-check"));
-        for (const char* name : {"Languages.ini", "english.dic", "bulgarian.dic"})
+        for (const char* name : {"Languages.ini", "english.dic", "bulgarian.dic", "folds.dic"})
             fs::copy_file(std::string(LEXORA_TEST_DATA) + "/cli/" + name, Program->File(name));
         fs::create_directory(Program->File("folder.dic"));
     }
@@ -123,15 +123,38 @@ INSTANTIATE_TEST_SUITE_P(
         TCliCase{"NoWords", {"-d", "English"}, "12 + 34 = 46 ...\n", "", 0},
         TCliCase{"RepeatsEveryOccurrence", {"-d", "English"}, "dog cat dog", "dog\ndog\n", 1},
         TCliCase{"LastWordWithoutLineEnd", {"-d", "English"}, "cat dogs", "dogs\n", 1},
-        TCliCase{"DigitsAndApostrophesSplit", {"-d", "English"}, "cat9sat don't", "don\nt\n", 1},
-        TCliCase{"NonLetterOfTheCodePageSplits", {"-d", "English"}, "na\xc3\xafve", "na\nve\n", 1},
         TCliCase{
-            "Cyrillic", {"-d", "Bulgarian"}, "Котка на пейка в София; КУЧЕ!\n", "в\nКУЧЕ\n", 1},
-        TCliCase{"CyrillicCharacterOutsideTheCodePageSplits",
-                 {"-d", "Bulgarian"},
-                 "котка\xe4\xb8\xadкотка софия",
+            "DigitsSkipWordsApostrophesSplit", {"-d", "English"}, "cat9sat don't", "don\nt\n", 1},
+        TCliCase{"LetterTheAlphabetLacksKeepsTheWord",
+                 {"-d", "English"},
+                 "na\xc3\xafve",
+                 "na\xc3\xafve\n",
+                 1},
+        TCliCase{"WordsWithDigitsAreSkipped",
+                 {"-d", "English"},
+                 "MP3 x86 IPv6 H2O 3D mp4 H₂O 2nd cat",
                  "",
                  0},
+        TCliCase{
+            "DottedCapitalAndLigatures", {"-d", "English"}, "PARİS ﬁsh İn the mat", "ﬁsh\nİn\n", 1},
+        TCliCase{"TypographicApostrophes", {"-d", "Apostrophe"}, "isn’t isnʼt weʼll", "weʼll\n", 1},
+        TCliCase{"Elisions",
+                 {"-d", "French"},
+                 "l’homme d'un qu'il L'HOMME ʼété l'hommme x'homme",
+                 "hommme\nx'homme\n",
+                 1},
+        TCliCase{"StressMarksAndMixedScripts",
+                 {"-d", "Bulgarian"},
+                 "ко̀тка котка̀ со̀фия е\u0301 пеи\u0306ка пѐйка кoтка котка中 ѝ",
+                 "кoтка\nкотка中\nѝ\n",
+                 1},
+        TCliCase{
+            "Cyrillic", {"-d", "Bulgarian"}, "Котка на пейка в София; КУЧЕ!\n", "в\nКУЧЕ\n", 1},
+        TCliCase{"CyrillicWordWithALetterOutsideTheCodePageIsOneWord",
+                 {"-d", "Bulgarian"},
+                 "котка\xe4\xb8\xadкотка софия",
+                 "котка\xe4\xb8\xadкотка\n",
+                 1},
         TCliCase{"LatinIsNoWordInBulgarian", {"-d", "Bulgarian"}, "cat dog", "", 0},
         TCliCase{"InvalidUtf8Splits",
                  {"-d", "English"},
@@ -279,6 +302,23 @@ TEST_F(PipeCliTest, OffsetsPointAtWordsWithoutTheirQuotesAndAtIsIgnoreAll) {
     EXPECT_EQ("@(#) International Ispell Version 3.1.20 (but really Lexora " LEXORA_VERSION ")\n"
               "# xqzj 1\n# zzqx 25\n*\n\n"
               "*\n*\n*\n\n",
+              run.Out);
+    EXPECT_EQ("", run.Err);
+}
+
+// Offsets count characters as the editor sent them, a combining mark one
+// of its own; a word is named as it stands in the line (Emacs looks for it
+// there), the rest after an elision on its own.
+TEST_F(PipeCliTest, OffsetsOverCombiningMarksAndElisions) {
+    const TRun run = Run({"-d", "French", "-a"}, "e\u0301te\u0301 l'hommme ho\u0301mme l’homme\n"
+                                                 "@ho\u0301mme\n"
+                                                 "ho\u0301mme *ﬁl\n"
+                                                 "*ﬁl\n"
+                                                 "ﬁl\n");
+    EXPECT_EQ("@(#) International Ispell Version 3.1.20 (but really Lexora " LEXORA_VERSION ")\n"
+              "*\n& hommme 1 8: homme\n& ho\u0301mme 1 15: homme\n*\n\n"
+              "*\n& ﬁl 1 8: il\n\n"
+              "*\n\n",
               run.Out);
     EXPECT_EQ("", run.Err);
 }
@@ -442,11 +482,31 @@ protected:
         TFakeCheckHost host;
         host.Language = &lang;
         host.WordList = &list;
-        host.Clipboard = codePage.FromUtf8(utf8);
+        // The editor's byte view, and the characters its bytes stand for:
+        // one byte each, a line end two (CR LF).
+        std::vector<TOriginal> originals;
+        std::string view(utf8.size(), '\0');
+        view.resize(codePage.WordViewFromUtf8(utf8, view.data(), &originals));
+        host.Clipboard = view;
+        std::u32string chars;
+        auto original = originals.begin();
+        for (std::size_t i = 0; i < view.size(); ++i) {
+            char32_t c = codePage.Decode(static_cast<unsigned char>(view[i]));
+            if (original != originals.end() && original->Offset == i) c = (original++)->Char;
+            if (c == U'\r' || c == U'\n') {
+                chars += U"\r\n";
+                if (c == U'\r' && i + 1 < view.size() && view[i + 1] == '\n') ++i;
+            } else {
+                chars += c;
+            }
+        }
         TTextCheck check(host);
         std::string words;
         for (const TCheckStop& stop : StopsPressingContinue(host, check))
-            words += codePage.ToUtf8(stop.Word) + "\n";
+            words +=
+                std::wstring_convert<std::codecvt_utf8<char32_t>, char32_t>().to_bytes(chars.substr(
+                    static_cast<std::size_t>(stop.Offset), static_cast<std::size_t>(stop.Length))) +
+                "\n";
         return words;
     }
 
@@ -467,6 +527,31 @@ TEST_F(SameAsTheWindowTest, CyrillicText) {
     const std::string stops = WindowStops("Bulgarian", text);
     EXPECT_EQ(stops, Run({"-d", "Bulgarian"}, text).Out);
     EXPECT_NE("", stops);
+}
+
+TEST_F(SameAsTheWindowTest, FoldedText) {
+    const std::string text = "ко̀тка пеи\u0306ка пѐйка кoтка котка中 ѝ е\u0301 MP3 2nd\r\n"
+                             "се\u0301\u0301 ко\u200Dтка ко\u00ADтка ко\u200Bтка";
+    const std::string stops = WindowStops("Bulgarian", text);
+    EXPECT_EQ(stops, Run({"-d", "Bulgarian"}, text).Out);
+    EXPECT_EQ("кoтка\nкотка中\nѝ\nсе\u0301\u0301\nко\nтка\n", stops);
+}
+
+// A letter and the combining mark after it make one letter however the
+// reader's blocks fall.
+TEST_F(SameAsTheWindowTest, LetterAndMarkAcrossReadBlocks) {
+    const std::size_t block = 64 << 10;
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        // The block ends shift bytes before the word's end, between и and
+        // its breve at shift 2.
+        const std::size_t before = block - 8 + shift;
+        std::string text;
+        while (text.size() + 5 <= before)
+            text += "на ";
+        text.append(before - text.size(), ' ');
+        text += "пеи\u0306ка пеи\u0306кка на";
+        EXPECT_EQ("пеи\u0306кка\n", Run({"-d", "Bulgarian"}, text).Out) << "shift " << shift;
+    }
 }
 
 TEST_F(SameAsTheWindowTest, WordsAndCharactersAcrossReadBlocks) {

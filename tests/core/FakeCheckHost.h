@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A window without a window: an editor string with rich-edit offsets (a line
@@ -61,6 +62,10 @@ public:
         Clipboard = text;
         ClipboardWrites.push_back({text, AutoCheckOn});
     }
+    void CopyWordToClp(const std::string& word, int offset, int length) override {
+        CopyToClp(word);
+        WordCopies.push_back({offset, length});
+    }
     bool AutoCheck() const override { return AutoCheckOn; }
     void SetAutoCheck(bool value) override { AutoCheckOn = value; }
 
@@ -109,6 +114,8 @@ public:
     std::function<void()> OnShowMsg;
 
     std::vector<TClipboardWrite> ClipboardWrites;
+    // Where each stopped word that went to the clipboard stands in the editor.
+    std::vector<std::pair<int, int>> WordCopies;
     std::vector<std::string> Messages;
     std::vector<std::string> Questions;
     std::vector<int> SelStartWrites;

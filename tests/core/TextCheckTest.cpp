@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         TStopsCase{"EveryWordUnknown", "ab\r\ncd ef", {}, "ab@0+2 cd@4+2 ef@7+2"},
         TStopsCase{"EmptyLines", "x\r\n\r\ny", {}, "x@0+1 y@5+1"},
         TStopsCase{"PastedLfBecomesCrLf", "ab\ncd\rx", {}, "ab@0+2 cd@4+2 x@8+1"},
-        TStopsCase{"DigitSplitsAWord", "abc1def", {}, "abc@0+3 def@4+3"},
+        TStopsCase{"WordWithDigitsIsSkipped", "abc1def x", {}, "x@8+1"},
         TStopsCase{"ApostropheSplitsAWord", "don't", {"don"}, "t@4+1"},
         TStopsCase{"CaseForms",
                    "Paris PARIS pARIS McDonald MCDONALD",
@@ -125,6 +125,18 @@ TEST_F(TextCheckTest, StopReportsTheWordAndKeepsTheCheckRunning) {
     EXPECT_TRUE(FCheck.FChecking);
     EXPECT_TRUE(FHost.Messages.empty());
     EXPECT_EQ(0, FHost.Closes);
+}
+
+// The editor's byte view stands for some characters by others: the word
+// goes to the clipboard from the editor's own characters, and the browser
+// shows its lookup form.
+TEST_F(TextCheckTest, StopOnAWordWithAMarkShowsItsLookupForm) {
+    UseDictionary({"word"});
+    Start("wo\x07rd wo\x07rdx");
+    EXPECT_EQ("wo\x07rdx@6+6", Stop());
+    EXPECT_EQ("wordx", FHost.Browser);
+    ASSERT_EQ(1u, FHost.WordCopies.size());
+    EXPECT_EQ(std::make_pair(6, 6), FHost.WordCopies[0]);
 }
 
 TEST_F(TextCheckTest, StartCheckPastesOverTheWholeTextInTheLanguagesCharSet) {
@@ -310,7 +322,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TAddCase{"LowerForm", "XYZ rr", 0, "xyz", true, "rr@4+2"},
                       TAddCase{"Cancelled", "Xyz rr", -1, "", true, "rr@4+2"},
                       TAddCase{"CapitalAccountsForLaterForms", "Xyz XYZ xyz rr", 1, "Xyz", true,
-                               "rr@12+2"}),
+                               "rr@12+2"},
+                      // The editor's byte view: a combining mark, a ligature (fi).
+                      TAddCase{"WithoutTheMark", "wo\x07rd rr", 0, "word", false, "rr@6+2"},
+                      TAddCase{"LigatureSpeltOut", "\x04x rr", 0, "fix", false, "rr@3+2"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TDeleteCase {

@@ -134,20 +134,22 @@ void MixedCommands(TFuzzInput& in, TFakeCheckHost& host, TTextCheck& check, cons
                              host.ClipboardWrites.back().Text == host.SelText();
         if (stopped) {
             const std::string word = host.SelText();
-            for (unsigned char c : word)
-                FUZZ_CHECK(lang.IsLetter(c), "a stop selected a non-letter: " + Printable(word));
-            // Only quotes may follow a word in its run.
             const TWordCutter cutter(&lang, nullptr);
+            for (unsigned char c : word)
+                FUZZ_CHECK(cutter.IsWordByte(c),
+                           "a stop selected a non-word byte: " + Printable(word));
+            // Only quotes may follow a word in its run.
             std::size_t after = static_cast<std::size_t>(host.Start + host.Selected);
             while (after < host.EditorText.size() &&
                    cutter.IsEdgeMark(static_cast<unsigned char>(host.EditorText[after])))
                 ++after;
             FUZZ_CHECK(after == host.EditorText.size() ||
-                           !lang.IsLetter(static_cast<unsigned char>(host.EditorText[after])),
+                           !cutter.IsWordByte(static_cast<unsigned char>(host.EditorText[after])),
                        "a stop selected part of a word: " + Printable(word));
-            FUZZ_CHECK(!list.Contains(word),
+            const std::string form = cutter.LookupForm(word);
+            FUZZ_CHECK(!list.Contains(form),
                        "the check stopped at a known word: " + Printable(word));
-            FUZZ_CHECK(host.Browser == word, "the browser does not show the stopped word");
+            FUZZ_CHECK(host.Browser == form, "the browser does not show the stopped word");
             FUZZ_CHECK(check.FChecking, "a stop ended the check");
         } else if (host.Messages.size() > messages && nested == 0) {
             FUZZ_CHECK(host.Clipboard == host.EditorText,

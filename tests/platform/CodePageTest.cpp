@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(CodePage, CharSetMap) {
@@ -60,3 +64,75 @@ TEST(CodePage, CombiningCodePagesDecodeEveryLetter) {
 }
 
 } // namespace
+
+struct TWordViewCase {
+    const char* Name;
+    int CodePage;
+    std::string Utf8;
+    std::string Bytes;
+};
+
+void PrintTo(const TWordViewCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class WordViewTest : public ::testing::TestWithParam<TWordViewCase> {};
+
+TEST_P(WordViewTest, StandsInForWhatTheCodePageLacks) {
+    const TCodePage& page = TCodePage::Get(GetParam().CodePage);
+    EXPECT_EQ(GetParam().Bytes, page.WordViewFromUtf8(GetParam().Utf8));
+    // A byte wherever the plain conversion writes one.
+    EXPECT_EQ(page.FromUtf8(GetParam().Utf8).size(), GetParam().Bytes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WordViewTest,
+    ::testing::Values(
+        TWordViewCase{"StressedLetterIsItsBase", 1251, "промѐни ѝ",
+                      "\xEF\xF0\xEE\xEC\xE5\xED\xE8 \xE8"},
+        TWordViewCase{"CombiningMark", 1251, "гра\u0300фа", "\xE3\xF0\xE0\x07\xF4\xE0"},
+        TWordViewCase{"LetterAndMarkMakeALetter", 1251, "и\u0306 e\u0301", "\xE9\x07 e\x07"},
+        TWordViewCase{"LetterAndMarkIn1252", 1252, "e\u0301 e\u0301\u0301",
+                      "\xE9\x07 \xE9\x07\x07"},
+        TWordViewCase{"MarkAtTheStart", 1252, "\u0301e",
+                      "\x07"
+                      "e"},
+        TWordViewCase{"DottedCapitalAndLigatures", 1252, "İ ĳ Ĳ ﬁ ﬃ", "I \x01 \x02 \x04 \x06"},
+        TWordViewCase{"RareLigatureIsALetterTheCodePageLacks", 1252, "ﬆ", "\x08"},
+        TWordViewCase{"ModifierApostrophe", 1251, "пʼ", "\xEF\x92"},
+        TWordViewCase{"CommaBelowAsCedilla", 1250, "știință S\u0326", "\xBAtiin\xFE\xE3 \xAA\x07"},
+        TWordViewCase{"CommaBelowWithoutCedilla", 1252, "ș", "s"},
+        TWordViewCase{"CapitalSharpS", 1252, "STRAẞE",
+                      "STRA\xDF"
+                      "E"},
+        TWordViewCase{"OtherLettersAndNumbers", 1252, "Ωmega 中 ½ ₂ 😀", "\x08mega \x08 \xBD 0 ?"},
+        TWordViewCase{"JoinersInsideAndSpacesBetween", 1252, "x\u200By\u00ADz\u200Dw",
+                      "x?y\xADz\x07w"},
+        TWordViewCase{"ControlCharactersThatAreMarkersAreBlanks", 1252,
+                      "a\x01"
+                      "b\x07"
+                      "c\x08"
+                      "d\te\x1A"
+                      "f",
+                      "a b c d\te\x1A"
+                      "f"},
+        TWordViewCase{"LongAsciiRunWithAControlCharacter", 1252, "abcdefgh\x02ijklmnopqrstuvwx\n",
+                      "abcdefgh ijklmnopqrstuvwx\n"},
+        TWordViewCase{"InvalidUtf8", 1252,
+                      "a\xC3(\xE2\x82\xED\xA0\x80"
+                      "b",
+                      "a?(????b"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CodePage, WordViewNamesTheCharactersItStandsInFor) {
+    std::vector<TOriginal> originals;
+    const std::string utf8 = "гра\u0300фа и\u0306 ʼ ж";
+    std::string bytes(utf8.size(), '\0');
+    bytes.resize(TCodePage::Get(1251).WordViewFromUtf8(utf8, bytes.data(), &originals));
+    std::string named;
+    for (const TOriginal& o : originals)
+        named +=
+            std::to_string(o.Offset) + ":" + std::to_string(static_cast<unsigned>(o.Char)) + " ";
+    // The mark, the letter the next mark joined and that mark, the apostrophe.
+    EXPECT_EQ("3:768 7:1080 8:774 10:700 ", named);
+}

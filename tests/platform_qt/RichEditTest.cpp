@@ -174,8 +174,8 @@ private slots:
 
     void charactersOutsideTheCodePage() {
         FEdit->setPlainText(QString::fromUtf8("Мир Ωmega 😀x"));
-        QCOMPARE(FEdit->Text(), std::string("\xCC\xE8\xF0 ?mega ?x"));
-        // "mega" is a word of its own; the '?' before it separates.
+        // A letter the code page lacks is a marker that keeps its word whole.
+        QCOMPARE(FEdit->Text(), std::string("\xCC\xE8\xF0 \x08mega ?x"));
         FEdit->SetSelStart(5);
         FEdit->SetSelLength(4);
         QCOMPARE(FEdit->SelText(), std::string("mega"));
@@ -188,8 +188,43 @@ private slots:
 
         // Another code page reads the same text anew.
         FEdit->SetSelectionCharSet(0);
-        QCOMPARE(FEdit->Text(), std::string("??? ????? ?x"));
+        QCOMPARE(FEdit->Text(), std::string("\x08\x08\x08 \x08\x08\x08\x08\x08 ?x"));
         QCOMPARE(FEdit->toPlainText(), QString::fromUtf8("Мир Ωмега 😀x"));
+    }
+
+    // The byte view is the check's word view: stress marks and letters
+    // built on one the code page has fold, ligatures are their byte.
+    void byteViewFoldsForTheCheck() {
+        FEdit->setPlainText(QString::fromUtf8("про\u0301мѐни и\u0306 ﬁ ʼ"));
+        QCOMPARE(FEdit->Text(), std::string("\xEF\xF0\xEE\x07\xEC\xE5\xED\xE8 \xE9\x07 \x04 \x92"));
+        // The word in the editor's own characters.
+        QCOMPARE(FEdit->CharsAt(0, 8), QString::fromUtf8("про\u0301мѐни"));
+        QCOMPARE(FEdit->CharsAt(9, 2), QString::fromUtf8("и\u0306"));
+    }
+
+    // Typing or deleting a combining mark changes the letter before it,
+    // and so does a letter typed before a mark, without reading the whole
+    // text again.
+    void markEditsChangeTheLetterBeforeIt() {
+        FEdit->setPlainText(QString::fromUtf8("ии \u0306"));
+        QCOMPARE(FEdit->Text(), std::string("\xE8\xE8 \x07"));
+        const int builds = FEdit->ByteViewBuilds();
+        QTextCursor cursor(FEdit->document());
+        cursor.setPosition(1);
+        cursor.insertText(QString::fromUtf8("\u0306"));
+        QCOMPARE(FEdit->Text(), std::string("\xE9\x07\xE8 \x07"));
+        cursor.setPosition(1);
+        cursor.setPosition(2, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        QCOMPARE(FEdit->Text(), std::string("\xE8\xE8 \x07"));
+        cursor.setPosition(3);
+        cursor.insertText(QString::fromUtf8("и"));
+        QCOMPARE(FEdit->Text(), std::string("\xE8\xE8 \xE9\x07"));
+        cursor.setPosition(3);
+        cursor.setPosition(4, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        QCOMPARE(FEdit->Text(), std::string("\xE8\xE8 \x07"));
+        QCOMPARE(FEdit->ByteViewBuilds(), builds);
     }
 
     void setSelTextBufLeavesCaretAfterInsertion_data() {
