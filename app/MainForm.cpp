@@ -15,6 +15,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/RichEditAdapter.h"
 #include "settings/FileLocations.h"
+#include "settings/LanguageChoice.h"
 #include "settings/Transl.h"
 
 #include <QAction>
@@ -237,7 +238,10 @@ void TForm1::FormCreate() {
     if (!FArgs.empty())
         FStartLanguage = FArgs.front();
     else
-        FStartLanguage = Settings->ReadString(MainWindowSection, "Language", "Bulgarian");
+        FStartLanguage = Settings->ReadString(MainWindowSection, "Language", "");
+    // A first start speaks the user's language, when Languages.ini has it.
+    if (FStartLanguage.empty())
+        FStartLanguage = DefaultLanguage(ReadLanguages(DataFileToRead("Languages.ini")));
     SetAutoCheck(Settings->ReadBool(MainWindowSection, "ClipboardAuto", AutoCheck()));
 }
 

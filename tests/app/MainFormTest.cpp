@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -101,6 +102,35 @@ template <class TForm> TForm* SecondDialog(TForm* first) {
     return nullptr;
 }
 
+// Sets LC_ALL and LANG (an empty value unsets) and unsets LC_MESSAGES for
+// its life, and puts the three back after.
+class TLocaleVariables {
+public:
+    TLocaleVariables(const QByteArray& lcAll, const QByteArray& lang) {
+        for (int i = 0; i < 3; ++i)
+            if (qEnvironmentVariableIsSet(Names[i])) FSaved[i] = qgetenv(Names[i]);
+        Set(0, lcAll);
+        Set(1, {});
+        Set(2, lang);
+    }
+    ~TLocaleVariables() {
+        for (int i = 0; i < 3; ++i)
+            Set(i, FSaved[i].value_or(QByteArray()));
+    }
+    TLocaleVariables(const TLocaleVariables&) = delete;
+    TLocaleVariables& operator=(const TLocaleVariables&) = delete;
+
+private:
+    static void Set(int i, const QByteArray& value) {
+        if (value.isEmpty())
+            qunsetenv(Names[i]);
+        else
+            qputenv(Names[i], value);
+    }
+    static constexpr const char* Names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::optional<QByteArray> FSaved[3];
+};
+
 } // namespace
 
 class TMainFormTest : public QObject {
@@ -161,6 +191,59 @@ private slots:
         ShowForm(*form);
         QCOMPARE(form->LargeListBox1->width(), 146);
         QCOMPARE(form->windowTitle(), QString("Bulgarian spelling"));
+    }
+
+    // A first start (no "Language" setting) takes the language of the
+    // user's locale, as the C library picks the variable; Bulgarian when
+    // Languages.ini has none for it.
+    void FirstStartSpeaksTheLocalesLanguage_data() {
+        QTest::addColumn<QString>("lcAll");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("exact tag") << ""
+                                   << "en_GB.UTF-8"
+                                   << ""
+                                   << "Second";
+        QTest::newRow("language part") << ""
+                                       << "en_NZ.UTF-8"
+                                       << ""
+                                       << "English";
+        QTest::newRow("LC_ALL before LANG") << "en_US.UTF-8"
+                                            << "en_GB.UTF-8"
+                                            << ""
+                                            << "English";
+        QTest::newRow("setting before locale") << ""
+                                               << "en_US.UTF-8"
+                                               << "Second"
+                                               << "Second";
+        QTest::newRow("C locale") << ""
+                                  << "C.UTF-8"
+                                  << ""
+                                  << "Bulgarian";
+        QTest::newRow("no language for it") << ""
+                                            << "fr_FR.UTF-8"
+                                            << ""
+                                            << "Bulgarian";
+    }
+
+    void FirstStartSpeaksTheLocalesLanguage() {
+        QFETCH(QString, lcAll);
+        QFETCH(QString, lang);
+        QFETCH(QString, setting);
+        QFETCH(QString, language);
+        Dir->Write("Languages.ini", "[English]\r\nDicFile=" + Dic("English") +
+                                        "\r\nLocale=en_US\r\n[$Base]\r\nLocale=en_GB\r\n"
+                                        "[Second]\r\nDicFile=" +
+                                        Dic("Second") + "\r\nLocale=en_GB\r\n");
+        if (!setting.isEmpty())
+            Settings->WriteString("MainWindow", "Language", setting.toStdString());
+        std::unique_ptr<TForm1> form;
+        {
+            const TLocaleVariables locale(lcAll.toUtf8(), lang.toUtf8());
+            form = MakeForm();
+        }
+        QCOMPARE(QString::fromStdString(form->StartLanguage()), language);
     }
 
     void CommandLineNamesTheLanguage_data() {
