@@ -5,7 +5,9 @@
 #include "settings/MyIniFile.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QKeyEvent;
 class QLabel;
@@ -175,6 +178,8 @@ private:
     void LanguageItemClick(const std::string& name);
     // The command button whose English caption has the key as accelerator.
     QPushButton* EnglishAccelerator(const QKeyEvent& key) const;
+    // An accelerator's press: the button's command runs at once, once per press.
+    void PressButton(QAbstractButton* button);
     void SetSessionShortcuts();
     // The window, and an open modal dialog above it, to the front.
     void BringToFront();
@@ -233,6 +238,9 @@ private:
     bool FCloseWanted = false;
     // Another program copied while work was under way; its check follows.
     bool FClipboardWaiting = false;
+    // Buttons drawn down after a keyboard press, until FPressRelease.
+    QList<QPointer<QAbstractButton>> FPressedButtons;
+    QTimer* FPressRelease = nullptr;
     QElapsedTimer FWorkTime;
     QElapsedTimer FLastRepaint;
 };

@@ -686,6 +686,38 @@ private slots:
         QCOMPARE(form->Text(), std::string());
     }
 
+    // An accelerator runs its command before the next event, once per press:
+    // five quick presses are five commands (a delayed click that each press
+    // restarted made one of them, and dropped the others).
+    void EveryPressRunsItsCommandAtOnce_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("key");
+        QTest::newRow("English caption") << "English" << int(Qt::Key_C);
+        QTest::newRow("translated caption") << "Second" << int(Qt::Key_W);
+        QTest::newRow("English letter beside translated") << "Second" << int(Qt::Key_C);
+    }
+
+    void EveryPressRunsItsCommandAtOnce() {
+        QFETCH(QString, language);
+        QFETCH(int, key);
+        Dir->Write("Translation.ini", "[Second]\r\n&Continue=&Weiter\r\n");
+        auto form = MakeForm({language.toStdString(), "x"});
+        ShowForm(*form);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->RichEdit1->setFocus();
+        int continued = 0;
+        connect(form->BitBtn3, &QPushButton::clicked, this, [&continued] { ++continued; });
+        QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(continued, 1);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(continued, 5);
+        QTest::qWait(300);
+        QCOMPARE(continued, 5);
+        QVERIFY(!form->BitBtn3->isDown());
+    }
+
     // The command buttons read as buttons at rest, not as a line of
     // underlined words: each has an outline darker than its face.
     void CommandButtonsAreDrawnAsButtons() {
