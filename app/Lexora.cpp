@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/SingleInstance.h"
 #include "app/StartUp.h"
 
 #include "core/DictionaryCache.h"
@@ -57,11 +58,22 @@ int main(int argc, char** argv) {
         QApplication& application = *app;
         application.setApplicationName("Lexora");
 
+        // A window already on this display takes the arguments instead.
+        TSingleInstance instance(TSingleInstance::SocketPath(OpenedDisplay(commandLine)));
+        if (instance.PassToRunning(commandLine.Args)) {
+            DoneMyIniFile();
+            return 0;
+        }
+
         TForm1 form(commandLine.Args);
         CreateDialogForms(&form);
         InstallCaseChooser();
         TWidgetMainWindowLink link(&form, form.BitBtn4);
         SetMainWindowLink(&link);
+        instance.Received = [&form](const std::vector<std::string>& args) {
+            form.AnotherLaunch(args);
+        };
+        instance.Listen();
 
         // A termination request or the end of the desktop session closes the
         // window the normal way: settings, clipboard chain, dictionary. Open

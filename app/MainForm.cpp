@@ -263,6 +263,14 @@ void TForm1::BuildLanguageMenu() {
     }
 }
 
+void TForm1::AnotherLaunch(const std::vector<std::string>& args) {
+    if (FClosed) return;
+    BringToFront();
+    if (args.empty() || QApplication::activeModalWidget() || FWorking) return;
+    if (!FLanguage || FLanguage->Name != args.front()) LanguageItemClick(args.front());
+    if (args.size() == 1) FCheck.StartCheck();
+}
+
 void TForm1::LanguageItemClick(const std::string& name) {
     // A big dictionary loads for seconds: the menu goes and the window is
     // drawn without it first, and the pointer shows the wait until the end.

@@ -50,6 +50,11 @@ public:
     ~TForm1() override;
 
     void SetLanguage(const std::string& name);
+    // A later launch on this display handed its arguments over: the window
+    // comes to the front, switches to the language they name, and with that
+    // one argument alone checks the clipboard, as that launch would have.
+    // An open dialog or long work keeps the language and the check.
+    void AnotherLaunch(const std::vector<std::string>& args);
     // Writes the dictionary now, keeping the list; errors go to the error box.
     void SaveDictionary();
     // The display is gone: writes the settings and the dictionary without

@@ -28,8 +28,11 @@ const char* const Usage =
     "  QT-OPTION      an option every Qt program takes, such as -platform NAME or\n"
     "                   -display DISPLAY\n"
     "\n"
+    "A Lexora already running on the same display comes to the front instead and\n"
+    "takes LANGUAGE (and checks the clipboard when LANGUAGE comes alone).\n"
+    "\n"
     "Exit status:\n"
-    " 0  the window was closed,\n"
+    " 0  the window was closed, or the running one took over,\n"
     " 1  no window could be opened (no display),\n"
     " 2  a wrong option or language.\n"
     "\n"
@@ -204,6 +207,18 @@ std::string MissingDisplay(const TCommandLine& commandLine) {
         start = end + 1;
     }
     return "cannot open a window: no display (the X11 platform is chosen and DISPLAY is unset)";
+}
+
+std::string OpenedDisplay(const TCommandLine& commandLine) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb")) {
+        if (const std::optional<std::string> option = QtOptionValue(commandLine, "display"))
+            return *option;
+        return IsSet("DISPLAY") ? std::getenv("DISPLAY") : "";
+    }
+    if (platform.startsWith(QLatin1String("wayland")))
+        return IsSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+    return "";
 }
 
 std::unique_ptr<QApplication> OpenApplication(const char* program,

@@ -38,6 +38,11 @@ std::string ResolveLanguageArgument(std::vector<std::string>& args);
 // WAYLAND_DISPLAY unless an option names the display.
 std::string MissingDisplay(const TCommandLine& commandLine);
 
+// The display the application opened, for the one-window check: X11's
+// DISPLAY (or -display), Wayland's WAYLAND_DISPLAY; "" on a platform without
+// a shared display (offscreen, minimal).
+std::string OpenedDisplay(const TCommandLine& commandLine);
+
 // Creates the application object with Qt's options. A platform that cannot
 // connect (a display that is named but not there) ends the process with
 // status 1 and one line on standard error, where Qt would abort.

@@ -454,6 +454,35 @@ private slots:
         QVERIFY(form->Check().FChecking);
     }
 
+    // A later launch's arguments: its language, and with it alone a check of
+    // the clipboard; a dialog of the check under way keeps the language.
+    void AnotherLaunchTakesItsLanguageAndChecks() {
+        auto form = MakeForm({"English", "two"});
+        ShowForm(*form);
+        form->SetAutoCheck(false);
+        QGuiApplication::clipboard()->setText("zeta hello");
+        form->AnotherLaunch({"Second", "x"});
+        QCOMPARE(form->Language()->Name, std::string("Second"));
+        QCOMPARE(form->Text(), std::string());
+        form->AnotherLaunch({"English"});
+        QCOMPARE(form->Language()->Name, std::string("English"));
+        QCOMPARE(form->SelText(), std::string("zeta"));
+
+        bool answered = false;
+        When(
+            form.get(), [] { return MsgForm1 && MsgForm1->isVisible(); },
+            [&form, &answered] {
+                form->AnotherLaunch({"Second"});
+                answered = true;
+                MsgForm1->Button1->click();
+            });
+        UnblockLater(form.get());
+        form->ContinueClick();
+        QVERIFY(answered);
+        QCOMPARE(form->Language()->Name, std::string("English"));
+        QVERIFY(!form->isMinimized());
+    }
+
     void OwnClipboardWritesStartNoCheck() {
         auto form = MakeForm({"English", "two"});
         ShowForm(*form);
