@@ -1,4 +1,6 @@
 #include "app/MainForm.h"
+#include "app/SingleInstance.h"
+#include "app/StartUp.h"
 
 #include "core/DictionaryCache.h"
 #include "dialogs/DialogForms.h"
@@ -15,28 +17,63 @@
 #include <QPushButton>
 #include <QSessionManager>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Options and the language are settled before a display, a window or the
+    // clipboard is touched: a wrong one must not open a window of its own.
+    TCommandLine commandLine = ParseCommandLine(argc, argv);
+    switch (commandLine.Action) {
+    case TCommandLine::Help:
+        std::fputs(LexoraUsage(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 2;
+    case TCommandLine::Version:
+        std::fputs(LexoraVersion(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 2;
+    case TCommandLine::Refused:
+        std::fprintf(stderr, "lexora: %s\n", commandLine.Error.c_str());
+        return 2;
+    case TCommandLine::Run:
+        break;
+    }
     // The settings exist before the first window and outlive the last one.
     InitMyIniFile(ProgramFilePath());
     SetDictionaryCacheDir(CacheDir(), CacheWorthySize);
+    if (const std::string error = ResolveLanguageArgument(commandLine.Args); !error.empty()) {
+        std::fprintf(stderr, "lexora: %s", error.c_str());
+        DoneMyIniFile();
+        return 2;
+    }
+    ChooseQtPlatform(argc, argv);
+    if (const std::string missing = MissingDisplay(commandLine); !missing.empty()) {
+        std::fprintf(stderr, "lexora: %s\n", missing.c_str());
+        DoneMyIniFile();
+        return 1;
+    }
     int result = 0;
     {
-        ChooseQtPlatform(argc, argv);
-        QApplication application(argc, argv);
+        const std::unique_ptr<QApplication> app = OpenApplication(argv[0], commandLine);
+        QApplication& application = *app;
         application.setApplicationName("Lexora");
 
-        std::vector<std::string> args;
-        for (int i = 1; i < argc; ++i)
-            args.emplace_back(argv[i]);
+        // A window already on this display takes the arguments instead.
+        TSingleInstance instance(TSingleInstance::SocketPath(OpenedDisplay(commandLine)));
+        if (instance.PassToRunning(commandLine.Args)) {
+            DoneMyIniFile();
+            return 0;
+        }
 
-        TForm1 form(args);
+        TForm1 form(commandLine.Args);
         CreateDialogForms(&form);
         InstallCaseChooser();
         TWidgetMainWindowLink link(&form, form.BitBtn4);
         SetMainWindowLink(&link);
+        instance.Received = [&form](const std::vector<std::string>& args) {
+            form.AnotherLaunch(args);
+        };
+        instance.Listen();
 
         // A termination request or the end of the desktop session closes the
         // window the normal way: settings, clipboard chain, dictionary. Open

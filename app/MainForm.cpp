@@ -15,6 +15,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/RichEditAdapter.h"
 #include "settings/FileLocations.h"
+#include "settings/LanguageChoice.h"
 #include "settings/Transl.h"
 
 #include <QAction>
@@ -25,9 +26,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -53,6 +56,9 @@ const char* const MainWindowSection = "MainWindow";
 constexpr std::size_t ProgressAtOnce = 4u << 20;
 // The window repaints this often (ms) while long work goes on.
 constexpr int ProgressRepaint = 40;
+// How long (ms) a button pressed from the keyboard stays drawn down after
+// its command.
+constexpr int ShownPress = 100;
 
 // The command buttons and their captions, which are also the translation keys.
 const std::pair<QPushButton * TForm1::*, const char*> CommandCaptions[] = {
@@ -237,7 +243,10 @@ void TForm1::FormCreate() {
     if (!FArgs.empty())
         FStartLanguage = FArgs.front();
     else
-        FStartLanguage = Settings->ReadString(MainWindowSection, "Language", "Bulgarian");
+        FStartLanguage = Settings->ReadString(MainWindowSection, "Language", "");
+    // A first start speaks the user's language, when Languages.ini has it.
+    if (FStartLanguage.empty())
+        FStartLanguage = DefaultLanguage(ReadLanguages(DataFileToRead("Languages.ini")));
     SetAutoCheck(Settings->ReadBool(MainWindowSection, "ClipboardAuto", AutoCheck()));
 }
 
@@ -252,6 +261,14 @@ void TForm1::BuildLanguageMenu() {
         QAction* item = PopupMenu2->addAction(DecodeCharSet(name, charSet));
         connect(item, &QAction::triggered, this, [this, name] { LanguageItemClick(name); });
     }
+}
+
+void TForm1::AnotherLaunch(const std::vector<std::string>& args) {
+    if (FClosed) return;
+    BringToFront();
+    if (args.empty() || QApplication::activeModalWidget() || FWorking) return;
+    if (!FLanguage || FLanguage->Name != args.front()) LanguageItemClick(args.front());
+    if (args.size() == 1) FCheck.StartCheck();
 }
 
 void TForm1::LanguageItemClick(const std::string& name) {
@@ -610,8 +627,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         if (QPushButton* button = EnglishAccelerator(*static_cast<QKeyEvent*>(event))) {
-            button->setFocus(Qt::ShortcutFocusReason);
-            button->animateClick();
+            PressButton(button);
             return true;
         }
         if (const auto action =
@@ -620,6 +636,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // A caption's own accelerator, here or in a dialog: Qt's button would
+    // click only after a delay that each press restarts, and drop presses
+    // meanwhile. An ambiguous one only moves the focus, as Qt does.
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous())
+        if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+            PressButton(button);
+            return true;
+        }
     // Ctrl+Z belongs to the editor's own undo there, and to the dictionary's
     // everywhere else in the window, the browser's edit field included.
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
@@ -628,6 +652,31 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo))
         return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::PressButton(QAbstractButton* button) {
+    if (!button->isEnabled()) return;
+    button->setFocus(Qt::ShortcutFocusReason);
+    // Shown down from the press until a moment after its command; click()
+    // itself lets go of the down state without drawing it.
+    const QPointer<QAbstractButton> guard(button);
+    button->setDown(true);
+    button->repaint();
+    button->click();
+    if (!guard) return;
+    guard->setDown(true);
+    if (!FPressedButtons.contains(guard)) FPressedButtons.append(guard);
+    if (!FPressRelease) {
+        FPressRelease = new QTimer(this);
+        FPressRelease->setSingleShot(true);
+        FPressRelease->setInterval(ShownPress);
+        connect(FPressRelease, &QTimer::timeout, this, [this] {
+            for (const QPointer<QAbstractButton>& pressed : std::as_const(FPressedButtons))
+                if (pressed) pressed->setDown(false);
+            FPressedButtons.clear();
+        });
+    }
+    FPressRelease->start();
 }
 
 void TForm1::ShowError(const std::string& text) {

@@ -5,7 +5,9 @@
 #include "settings/MyIniFile.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QKeyEvent;
 class QLabel;
@@ -47,6 +50,11 @@ public:
     ~TForm1() override;
 
     void SetLanguage(const std::string& name);
+    // A later launch on this display handed its arguments over: the window
+    // comes to the front, switches to the language they name, and with that
+    // one argument alone checks the clipboard, as that launch would have.
+    // An open dialog or long work keeps the language and the check.
+    void AnotherLaunch(const std::vector<std::string>& args);
     // Writes the dictionary now, keeping the list; errors go to the error box.
     void SaveDictionary();
     // The display is gone: writes the settings and the dictionary without
@@ -176,6 +184,8 @@ private:
     void LanguageItemClick(const std::string& name);
     // The command button whose English caption has the key as accelerator.
     QPushButton* EnglishAccelerator(const QKeyEvent& key) const;
+    // An accelerator's press: the button's command runs at once, once per press.
+    void PressButton(QAbstractButton* button);
     void SetSessionShortcuts();
     // The window, and an open modal dialog above it, to the front.
     void BringToFront();
@@ -234,6 +244,9 @@ private:
     bool FCloseWanted = false;
     // Another program copied while work was under way; its check follows.
     bool FClipboardWaiting = false;
+    // Buttons drawn down after a keyboard press, until FPressRelease.
+    QList<QPointer<QAbstractButton>> FPressedButtons;
+    QTimer* FPressRelease = nullptr;
     QElapsedTimer FWorkTime;
     QElapsedTimer FLastRepaint;
 };

@@ -12,6 +12,7 @@
 #include "platform/FileError.h"
 #include "platform/ProgramFile.h"
 #include "settings/FileLocations.h"
+#include "settings/LanguageChoice.h"
 #include "settings/MyIniFile.h"
 
 #include <algorithm>
@@ -35,9 +36,11 @@ const char* const Usage =
     "language does not hold, one per line, in order of appearance.\n"
     "Input and output are UTF-8. With no FILE, or when FILE is -, read standard input.\n"
     "\n"
-    "  -d, --language=LANGUAGE  check against LANGUAGE, a section of Languages.ini;\n"
-    "                             default: the language Lexora used last, else\n"
-    "                             Bulgarian\n"
+    "  -d, --language=LANGUAGE  check against LANGUAGE, a section of Languages.ini\n"
+    "                             or a locale tag (en_US, de, pt_BR); default: the\n"
+    "                             language Lexora used last, else the one of the\n"
+    "                             locale (LC_ALL, LC_MESSAGES, LANG), else Bulgarian\n"
+    "      --list               print the languages and their locale tags and exit\n"
     "      --suggest            print each word as \"word: suggestion, suggestion, ...\"\n"
     "  -a                       speak the ispell pipe protocol on standard input and\n"
     "                             output (for editors); *WORD and &WORD add to the\n"
@@ -260,6 +263,7 @@ public:
     }
 
     bool FoundUnknown() const { return FFoundUnknown; }
+    bool FoundWord() const { return FFoundWord; }
 
 private:
     static constexpr std::size_t MaxCarried = 16 * BlockSize;
@@ -336,6 +340,7 @@ private:
                     PrefetchEntry();
             }
             if (!FCutter.NextWord(text, pos, word)) break;
+            FFoundWord = true;
             if (word.Known) continue;
             FFoundUnknown = true;
             FCutter.LookupForm(text.substr(word.Start, word.End - word.Start), FWord);
@@ -350,6 +355,7 @@ private:
     const TUtf8Table& FUtf8;
     TReport FReport;
     bool FFoundUnknown = false;
+    bool FFoundWord = false;
     std::string FPending;
     std::vector<TOriginal> FPendingOriginals;
     std::string FWord;
@@ -360,8 +366,19 @@ private:
     std::size_t FEndPending = 0;
 };
 
+// Whether UTF-8 text holds a character that may be a letter of some
+// language: an ASCII letter or any character beyond ASCII.
+bool MayHoldLetters(std::string_view utf8) {
+    return std::any_of(utf8.begin(), utf8.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x80 || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+    });
+}
+
 // Checks one file (or standard input for "-"); false on a read error.
-bool CheckFile(const std::string& name, const TCodePage& codePage, TWordScanner& scanner) {
+// letters is set once the text holds something that may be a letter.
+bool CheckFile(const std::string& name, const TCodePage& codePage, TWordScanner& scanner,
+               bool& letters) {
     const bool isStdin = name == "-";
     const int fd = isStdin ? 0 : open(name.c_str(), O_RDONLY);
     if (fd < 0) {
@@ -385,6 +402,7 @@ bool CheckFile(const std::string& name, const TCodePage& codePage, TWordScanner&
             ok = false;
             break;
         }
+        if (!letters) letters = MayHoldLetters(std::string_view(block.get() + carried, got));
         const std::size_t size = carried + static_cast<std::size_t>(got);
         const std::size_t whole =
             got == 0 ? size : HoldBack(block.get(), CompletePrefix(block.get(), size));
@@ -556,13 +574,15 @@ private:
     bool FWriteOk = true;
 };
 
-bool HasSection(const std::string& iniFile, const std::string& name) {
-    std::vector<std::string> sections;
-    TMyIniFile(iniFile).ReadSections(sections);
-    for (const std::string& s : sections) {
-        if (SameIniName(s, name)) return true;
+void UnknownLanguage(const std::string& language, const std::string& languagesFile,
+                     const std::vector<TLanguageInfo>& languages) {
+    const std::string table = LanguageTable(languages, "  ");
+    if (table.empty()) {
+        Fail("no language \"" + language + "\" in " + languagesFile + ", which names none");
+        return;
     }
-    return false;
+    Fail("no language \"" + language + "\" in " + languagesFile + "; the languages are:");
+    std::fputs(table.c_str(), stderr);
 }
 
 int Run(int argc, char** argv) {
@@ -572,6 +592,7 @@ int Run(int argc, char** argv) {
     bool options = true;
     bool pipe = false;
     bool suggest = false;
+    bool listLanguages = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (options && (arg == "-h" || arg == "--help")) {
@@ -602,6 +623,8 @@ int Run(int argc, char** argv) {
             pipe = true;
         } else if (options && arg == "--suggest") {
             suggest = true;
+        } else if (options && arg == "--list") {
+            listLanguages = true;
         } else if (options && std::find(std::begin(IgnoredOptions), std::end(IgnoredOptions),
                                         arg) != std::end(IgnoredOptions)) {
             continue;
@@ -617,16 +640,31 @@ int Run(int argc, char** argv) {
     if (program.empty()) program = argv[0];
     InitMyIniFile(program, false);
     SetDictionaryCacheDir(CacheDir(), CacheWorthySize);
-    if (!haveLanguage)
-        language = TMyIniFile(ConfigDir() + "lexora.ini")
-                       .ReadString("MainWindow", "Language", "Bulgarian");
     const std::string languagesFile = DataFileToRead("Languages.ini");
-    if (!HasSection(languagesFile, language)) {
-        Fail("no language \"" + language + "\" in " + languagesFile);
+    const std::vector<TLanguageInfo> languages = ReadLanguages(languagesFile);
+    if (listLanguages) {
+        const std::string table = LanguageTable(languages);
+        if (table.empty()) {
+            Fail("no languages in " + languagesFile);
+            return 2;
+        }
+        if (std::fputs(table.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+            Fail(std::string("cannot write the output: ") + std::strerror(errno));
+            return 2;
+        }
+        return 0;
+    }
+    if (!haveLanguage) {
+        language = TMyIniFile(ConfigDir() + "lexora.ini").ReadString("MainWindow", "Language", "");
+        if (language.empty()) language = DefaultLanguage(languages);
+    }
+    const std::string name = FindLanguage(languages, language);
+    if (name.empty()) {
+        UnknownLanguage(language, languagesFile, languages);
         return 2;
     }
 
-    TLanguage lang(language);
+    TLanguage lang(name);
     if (pipe && !files.empty()) {
         Fail("-a reads standard input only");
         return 2;
@@ -683,11 +721,19 @@ int Run(int argc, char** argv) {
     if (files.empty()) files.push_back("-");
     bool readOk = true;
     bool unknown = false;
+    bool words = false;
+    bool letters = false;
     for (const std::string& file : files) {
         TWordScanner scanner(lang, *list, utf8Table, report);
-        readOk = CheckFile(file, codePage, scanner) && readOk;
+        readOk = CheckFile(file, codePage, scanner, letters) && readOk;
         unknown = unknown || scanner.FoundUnknown();
+        words = words || scanner.FoundWord();
     }
+    // "Nothing to report" must not pass for a clean text when the text is
+    // in another alphabet than the language's.
+    if (letters && !words)
+        Fail("warning: no word in the alphabet of " + codePage.ToUtf8(lang.Name) +
+             " in the text; is it in another language? (--list names them)");
     writer.Flush();
     if (writer.Failed() || std::fflush(stdout) != 0) {
         Fail(std::string("cannot write the output: ") + std::strerror(errno));

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -101,6 +102,35 @@ template <class TForm> TForm* SecondDialog(TForm* first) {
     return nullptr;
 }
 
+// Sets LC_ALL and LANG (an empty value unsets) and unsets LC_MESSAGES for
+// its life, and puts the three back after.
+class TLocaleVariables {
+public:
+    TLocaleVariables(const QByteArray& lcAll, const QByteArray& lang) {
+        for (int i = 0; i < 3; ++i)
+            if (qEnvironmentVariableIsSet(Names[i])) FSaved[i] = qgetenv(Names[i]);
+        Set(0, lcAll);
+        Set(1, {});
+        Set(2, lang);
+    }
+    ~TLocaleVariables() {
+        for (int i = 0; i < 3; ++i)
+            Set(i, FSaved[i].value_or(QByteArray()));
+    }
+    TLocaleVariables(const TLocaleVariables&) = delete;
+    TLocaleVariables& operator=(const TLocaleVariables&) = delete;
+
+private:
+    static void Set(int i, const QByteArray& value) {
+        if (value.isEmpty())
+            qunsetenv(Names[i]);
+        else
+            qputenv(Names[i], value);
+    }
+    static constexpr const char* Names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::optional<QByteArray> FSaved[3];
+};
+
 } // namespace
 
 class TMainFormTest : public QObject {
@@ -161,6 +191,59 @@ private slots:
         ShowForm(*form);
         QCOMPARE(form->LargeListBox1->width(), 146);
         QCOMPARE(form->windowTitle(), QString("Bulgarian spelling"));
+    }
+
+    // A first start (no "Language" setting) takes the language of the
+    // user's locale, as the C library picks the variable; Bulgarian when
+    // Languages.ini has none for it.
+    void FirstStartSpeaksTheLocalesLanguage_data() {
+        QTest::addColumn<QString>("lcAll");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("exact tag") << ""
+                                   << "en_GB.UTF-8"
+                                   << ""
+                                   << "Second";
+        QTest::newRow("language part") << ""
+                                       << "en_NZ.UTF-8"
+                                       << ""
+                                       << "English";
+        QTest::newRow("LC_ALL before LANG") << "en_US.UTF-8"
+                                            << "en_GB.UTF-8"
+                                            << ""
+                                            << "English";
+        QTest::newRow("setting before locale") << ""
+                                               << "en_US.UTF-8"
+                                               << "Second"
+                                               << "Second";
+        QTest::newRow("C locale") << ""
+                                  << "C.UTF-8"
+                                  << ""
+                                  << "Bulgarian";
+        QTest::newRow("no language for it") << ""
+                                            << "fr_FR.UTF-8"
+                                            << ""
+                                            << "Bulgarian";
+    }
+
+    void FirstStartSpeaksTheLocalesLanguage() {
+        QFETCH(QString, lcAll);
+        QFETCH(QString, lang);
+        QFETCH(QString, setting);
+        QFETCH(QString, language);
+        Dir->Write("Languages.ini", "[English]\r\nDicFile=" + Dic("English") +
+                                        "\r\nLocale=en_US\r\n[$Base]\r\nLocale=en_GB\r\n"
+                                        "[Second]\r\nDicFile=" +
+                                        Dic("Second") + "\r\nLocale=en_GB\r\n");
+        if (!setting.isEmpty())
+            Settings->WriteString("MainWindow", "Language", setting.toStdString());
+        std::unique_ptr<TForm1> form;
+        {
+            const TLocaleVariables locale(lcAll.toUtf8(), lang.toUtf8());
+            form = MakeForm();
+        }
+        QCOMPARE(QString::fromStdString(form->StartLanguage()), language);
     }
 
     void CommandLineNamesTheLanguage_data() {
@@ -394,6 +477,35 @@ private slots:
         form->close();
     }
 
+    // A later launch's arguments: its language, and with it alone a check of
+    // the clipboard; a dialog of the check under way keeps the language.
+    void AnotherLaunchTakesItsLanguageAndChecks() {
+        auto form = MakeForm({"English", "two"});
+        ShowForm(*form);
+        form->SetAutoCheck(false);
+        QGuiApplication::clipboard()->setText("zeta hello");
+        form->AnotherLaunch({"Second", "x"});
+        QCOMPARE(form->Language()->Name, std::string("Second"));
+        QCOMPARE(form->Text(), std::string());
+        form->AnotherLaunch({"English"});
+        QCOMPARE(form->Language()->Name, std::string("English"));
+        QCOMPARE(form->SelText(), std::string("zeta"));
+
+        bool answered = false;
+        When(
+            form.get(), [] { return MsgForm1 && MsgForm1->isVisible(); },
+            [&form, &answered] {
+                form->AnotherLaunch({"Second"});
+                answered = true;
+                MsgForm1->Button1->click();
+            });
+        UnblockLater(form.get());
+        form->ContinueClick();
+        QVERIFY(answered);
+        QCOMPARE(form->Language()->Name, std::string("English"));
+        QVERIFY(!form->isMinimized());
+    }
+
     void OwnClipboardWritesStartNoCheck() {
         auto form = MakeForm({"English", "two"});
         ShowForm(*form);
@@ -624,6 +736,38 @@ private slots:
         QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::AltModifier);
         QTRY_COMPARE(clicked, QStringList{button});
         QCOMPARE(form->Text(), std::string());
+    }
+
+    // An accelerator runs its command before the next event, once per press:
+    // five quick presses are five commands (a delayed click that each press
+    // restarted made one of them, and dropped the others).
+    void EveryPressRunsItsCommandAtOnce_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("key");
+        QTest::newRow("English caption") << "English" << int(Qt::Key_C);
+        QTest::newRow("translated caption") << "Second" << int(Qt::Key_W);
+        QTest::newRow("English letter beside translated") << "Second" << int(Qt::Key_C);
+    }
+
+    void EveryPressRunsItsCommandAtOnce() {
+        QFETCH(QString, language);
+        QFETCH(int, key);
+        Dir->Write("Translation.ini", "[Second]\r\n&Continue=&Weiter\r\n");
+        auto form = MakeForm({language.toStdString(), "x"});
+        ShowForm(*form);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->RichEdit1->setFocus();
+        int continued = 0;
+        connect(form->BitBtn3, &QPushButton::clicked, this, [&continued] { ++continued; });
+        QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(continued, 1);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(continued, 5);
+        QTest::qWait(300);
+        QCOMPARE(continued, 5);
+        QVERIFY(!form->BitBtn3->isDown());
     }
 
     // The command buttons read as buttons at rest, not as a line of

@@ -37,7 +37,8 @@ protected:
         Work = new TTempDir;
         namespace fs = std::filesystem;
         fs::copy_file(LEXORA_CHECK_PATH, Program->File("lexora-check"));
-        for (const char* name : {"Languages.ini", "english.dic", "bulgarian.dic", "folds.dic"})
+        for (const char* name :
+             {"Languages.ini", "english.dic", "bulgarian.dic", "folds.dic", "british.dic"})
             fs::copy_file(std::string(LEXORA_TEST_DATA) + "/cli/" + name, Program->File(name));
         fs::create_directory(Program->File("folder.dic"));
     }
@@ -47,8 +48,10 @@ protected:
     }
     void TearDown() override { std::filesystem::remove(Program->File("lexora.ini")); }
 
-    // Runs the program in the work folder with the text on standard input.
-    static TRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+    // Runs the program in the work folder with the text on standard input,
+    // in the C locale unless locale names other "NAME=value" settings.
+    static TRun Run(const std::vector<std::string>& args, const std::string& input = "",
+                    const std::vector<std::string>& locale = {}) {
         WriteFile(Work->File("stdin"), input);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -64,12 +67,24 @@ protected:
         for (std::string& a : all)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (!entry.starts_with("LC_ALL=") && !entry.starts_with("LC_MESSAGES=") &&
+                !entry.starts_with("LANG="))
+                env.push_back(entry);
+        }
+        env.insert(env.end(), locale.begin(), locale.end());
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
         // Relative paths in the arguments are taken from the work folder.
         const auto cwd = std::filesystem::current_path();
         std::filesystem::current_path(Work->Path());
         pid_t pid = 0;
         const int spawned =
-            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         std::filesystem::current_path(cwd);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
@@ -235,6 +250,138 @@ TEST_F(CheckCliTest, DefaultLanguageComesFromTheProgramsSettings) {
     EXPECT_EQ("dog\n", english.Out);
     EXPECT_EQ("", english.Err);
 }
+
+// Which language a run checks against: a name or a locale tag after -d, the
+// window's last language, the locale, Bulgarian. Each language is told by
+// the words of "cat colour color куче" it lacks.
+const std::string InEnglish = "colour\ncolor\n", InBritish = "color\n", InBulgarian = "куче\n";
+struct TChoiceCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::vector<std::string> Locale;
+    std::string Setting;
+    std::string Out;
+};
+
+void PrintTo(const TChoiceCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class LanguageChoiceTest : public CheckCliTest,
+                           public ::testing::WithParamInterface<TChoiceCase> {};
+
+TEST_P(LanguageChoiceTest, ChecksAgainstTheLanguageAskedFor) {
+    if (!GetParam().Setting.empty())
+        WriteFile(Program->File("lexora.ini"),
+                  "[MainWindow]\r\nLanguage=" + GetParam().Setting + "\r\n");
+    const TRun run = Run(GetParam().Args, "cat colour color куче", GetParam().Locale);
+    EXPECT_EQ(GetParam().Out, run.Out);
+    EXPECT_EQ(1, run.Status);
+    EXPECT_EQ("", run.Err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, LanguageChoiceTest,
+    ::testing::Values(
+        TChoiceCase{"SectionName", {"-d", "British"}, {}, "", InBritish},
+        TChoiceCase{"SectionNameInOtherCase", {"-d", "bRITISH"}, {}, "", InBritish},
+        TChoiceCase{"ExactLocaleTag", {"-d", "en_GB"}, {}, "", InBritish},
+        TChoiceCase{"TagWithHyphenAndCodeset", {"--language=en-gb.UTF-8"}, {}, "", InBritish},
+        TChoiceCase{"OtherTerritoryTakesTheFirstOfItsLanguage", {"-d", "en_AU"}, {}, "", InEnglish},
+        TChoiceCase{"LanguagePartAlone", {"-d", "en"}, {}, "", InEnglish},
+        TChoiceCase{"OptionBeforeTheSettingAndTheLocale",
+                    {"-d", "English"},
+                    {"LANG=en_GB.UTF-8"},
+                    "British",
+                    InEnglish},
+        TChoiceCase{"SettingBeforeTheLocale", {}, {"LANG=en_US.UTF-8"}, "British", InBritish},
+        TChoiceCase{"LangWithoutSetting", {}, {"LANG=en_US.UTF-8"}, "", InEnglish},
+        TChoiceCase{"LcMessagesBeforeLang",
+                    {},
+                    {"LANG=en_US.UTF-8", "LC_MESSAGES=en_GB.UTF-8"},
+                    "",
+                    InBritish},
+        TChoiceCase{"LcAllBeforeTheOthers",
+                    {},
+                    {"LANG=bg_BG.UTF-8", "LC_MESSAGES=bg_BG.UTF-8", "LC_ALL=en_US.UTF-8"},
+                    "",
+                    InEnglish},
+        TChoiceCase{
+            "EmptyVariableIsPassedOver", {}, {"LC_ALL=", "LANG=en_US.UTF-8"}, "", InEnglish},
+        // The C library's pick: a set LC_ALL of C wins over LANG.
+        TChoiceCase{
+            "CLocaleIsBulgarian", {}, {"LC_ALL=C.UTF-8", "LANG=en_US.UTF-8"}, "", InBulgarian},
+        TChoiceCase{"UnknownLocaleIsBulgarian", {}, {"LANG=ja_JP.UTF-8"}, "", InBulgarian}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CheckCliTest, ListNamesTheLanguagesWithTheirLocaleTags) {
+    const TRun run = Run({"--list"});
+    EXPECT_EQ(0, run.Status);
+    EXPECT_EQ(0u, run.Out.find("English    en_US\n"
+                               "Bulgarian  bg_BG\n"
+                               "British    en_GB\n"
+                               "Missing\n"))
+        << run.Out;
+    EXPECT_EQ(std::string::npos, run.Out.find("Hidden")) << run.Out;
+    EXPECT_EQ("", run.Err);
+}
+
+TEST_F(CheckCliTest, UnknownLanguageIsRefusedWithTheList) {
+    for (const std::string language : {"Klingon", "tlh_QS", "xx_XX"}) {
+        const TRun run = Run({"-d", language}, "cat");
+        EXPECT_EQ(2, run.Status);
+        EXPECT_EQ("", run.Out);
+        EXPECT_EQ(0u, run.Err.find("lexora-check: no language \"" + language + "\" in " +
+                                   Program->Path() +
+                                   "/Languages.ini; the languages are:\n"
+                                   "  English    en_US\n"
+                                   "  Bulgarian  bg_BG\n"
+                                   "  British    en_GB\n"
+                                   "  Missing\n"))
+            << run.Err;
+    }
+    // A language the menu leaves out is still there for -d.
+    EXPECT_EQ(1, Run({"-d", "$HIDDEN"}, "cat dog").Status);
+}
+
+// A text in another alphabet than the language's is no clean text: one
+// warning says so, and the status stays that of the words found (none).
+struct TAlphabetCase {
+    const char* Name;
+    const char* Language;
+    std::string Input;
+    bool Warned;
+};
+
+void PrintTo(const TAlphabetCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class AlphabetWarningTest : public CheckCliTest,
+                            public ::testing::WithParamInterface<TAlphabetCase> {};
+
+TEST_P(AlphabetWarningTest, WarnsOnlyWhenLettersMakeNoWord) {
+    const TRun run = Run({"-d", GetParam().Language}, GetParam().Input);
+    EXPECT_EQ("", run.Out);
+    EXPECT_EQ(0, run.Status);
+    EXPECT_EQ(GetParam().Warned ? "lexora-check: warning: no word in the alphabet of " +
+                                      std::string(GetParam().Language) +
+                                      " in the text; is it in another language? (--list names "
+                                      "them)\n"
+                                : "",
+              run.Err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AlphabetWarningTest,
+    ::testing::Values(TAlphabetCase{"LatinInBulgarian", "Bulgarian", "cat dog", true},
+                      TAlphabetCase{"CyrillicInEnglish", "English", "котка, куче.\n", true},
+                      TAlphabetCase{"NumbersAlone", "English", "12 + 34 = 46 ...\n", false},
+                      TAlphabetCase{"EmptyText", "English", "", false},
+                      TAlphabetCase{"KnownWords", "English", "the cat", false},
+                      TAlphabetCase{"OneWordOfTheLanguageAmongOthers", "Bulgarian", "cat dog котка",
+                                    false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CheckCliTest, NeverWritesTheDictionaryOrTheSettings) {
     const std::vector<std::string> before = FolderEntries(Program->Path());
@@ -439,7 +586,6 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"UnknownOption", {"-x"}, "", "unknown option -x"},
         TErrorCase{"OptionWithoutLanguage", {"-d"}, "", "-d"},
         TErrorCase{"LongOptionWithoutLanguage", {"--language"}, "", "--language"},
-        TErrorCase{"UnknownLanguage", {"-d", "Klingon"}, "", "Klingon"},
         TErrorCase{
             "UnreadableDictionary", {"-d", "Folder"}, "", "Cannot open file APPDIR/folder.dic"}),
     [](const auto& info) { return std::string(info.param.Name); });
