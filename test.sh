@@ -14,5 +14,6 @@ run_suite() {
 
 run_suite build -DLEXORA_WERROR=ON
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build-asan -DLEXORA_WERROR=ON -DLEXORA_SANITIZE=ON -DLEXORA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  run_suite build-asan -DLEXORA_WERROR=ON -DLEXORA_SANITIZE=ON -DLEXORA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DLEXORA_DICTIONARIES_FROM="$PWD/build/data/dictionaries"
 echo "All tests passed."
