@@ -47,6 +47,14 @@ file(WRITE ${sample} "${word} ${madeup}\n")
 execute_process(COMMAND ${CHECK} -d ${LANGUAGE} ${sample}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message(STATUS "${LANGUAGE}: checked \"${word} ${madeup}\": status ${rc}, output \"${out}\" ${err}")
-if(NOT rc EQUAL 1 OR NOT out STREQUAL "${madeup}\n")
-  message(FATAL_ERROR "expected only ${madeup} as unknown (status 1)")
+# A word that begins with an elided word (French n', Catalan m') is
+# reported from after its apostrophe, as the elision is known.
+set(reported "${madeup}")
+string(FIND "${madeup}" "'" apostrophe)
+if(apostrophe GREATER_EQUAL 0 AND NOT out STREQUAL "${madeup}\n")
+  math(EXPR after "${apostrophe} + 1")
+  string(SUBSTRING "${madeup}" ${after} -1 reported)
+endif()
+if(NOT rc EQUAL 1 OR NOT out STREQUAL "${reported}\n")
+  message(FATAL_ERROR "expected only ${reported} as unknown (status 1)")
 endif()

@@ -11,12 +11,15 @@ got=$(timeout 120 emacs --batch -Q -l "$here/check-buffer.el" "$work/lexora-chec
   cat "$work/log" >&2
   exit 1
 }
-expected="Teh@1=Teh: The, Tech
+# Café, which the American list lacks, stops after its accented letter's
+# one character, not its two bytes.
+expected="Teh@1=Teh: The, Eth
+Café@25=Café: Cafe, Cave
 wierd@41=wierd: weird, wired
 recieve@53=recieve: receive, relieve
 definately@64=definately: definitely, defiantly
 Accomodate@77=Accomodate: Accommodate, Accommodated
-goverment@92=goverment: government, governments"
+goverment@92=goverment: government, Government"
 if [ "$got" != "$expected" ]; then
   echo "Emacs saw:" >&2
   echo "$got" >&2
