@@ -294,7 +294,8 @@ void TRichEdit::AppendBytes(const QString& raw, int position, std::string& bytes
             bytes += "\r\n";
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(chars[i + 1])) {
             irregulars.push_back({at, static_cast<int>(bytes.size()), TKind::Pair});
-            bytes.push_back('?');
+            bytes.push_back(static_cast<char>(
+                TCodePage::Get(codePage).WordByte(QChar::surrogateToUcs4(c, chars[i + 1]))));
             ++i;
         } else {
             bytes.push_back(encode[c]);

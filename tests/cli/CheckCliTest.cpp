@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         TCliCase{
             "DottedCapitalAndLigatures", {"-d", "English"}, "PARİS ﬁsh İn the mat", "ﬁsh\nİn\n", 1},
-        TCliCase{"TypographicApostrophes", {"-d", "Apostrophe"}, "isn’t isnʼt weʼll", "weʼll\n", 1},
+        TCliCase{"TypographicApostrophes", {"-d", "OneQuote"}, "isn’t isnʼt weʼll", "weʼll\n", 1},
         TCliCase{"Elisions",
                  {"-d", "French"},
                  "l’homme d'un qu'il L'HOMME ʼété l'hommme x'homme",
@@ -170,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "котка\xe4\xb8\xadкотка софия",
                  "котка\xe4\xb8\xadкотка\n",
                  1},
+        TCliCase{"LatinIsNoWordInBulgarian", {"-d", "Bulgarian"}, "cat на dog", "", 0},
         TCliCase{"InvalidUtf8Splits",
                  {"-d", "English"},
                  "cat\xff\xfe"

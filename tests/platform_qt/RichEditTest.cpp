@@ -195,8 +195,11 @@ private slots:
     // The byte view is the check's word view: stress marks and letters
     // built on one the code page has fold, ligatures are their byte.
     void byteViewFoldsForTheCheck() {
-        FEdit->setPlainText(QString::fromUtf8("про\u0301мѐни и\u0306 ﬁ ʼ"));
-        QCOMPARE(FEdit->Text(), std::string("\xEF\xF0\xEE\x07\xEC\xE5\xED\xE8 \xE9\x07 \x04 \x92"));
+        FEdit->setPlainText(QString::fromUtf8("про\u0301мѐни и\u0306 ﬁ ʼ 𝐀b 😀"));
+        // A letter beyond the Basic Multilingual Plane is one byte too.
+        QCOMPARE(FEdit->Text(),
+                 std::string("\xEF\xF0\xEE\x07\xEC\xE5\xED\xE8 \xE9\x07 \x04 \x92 \x08"
+                             "b ?"));
         // The word in the editor's own characters.
         QCOMPARE(FEdit->CharsAt(0, 8), QString::fromUtf8("про\u0301мѐни"));
         QCOMPARE(FEdit->CharsAt(9, 2), QString::fromUtf8("и\u0306"));
