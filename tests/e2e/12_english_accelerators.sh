@@ -11,6 +11,7 @@ focus "$WINDOW"
 keys alt+a
 # The word is added and the check goes on to the end of the text.
 wait_dialog
+wait_focus "$DIALOG"
 keys Return
 wait_no_dialog
 wait_clip "дума щрфхъзюк дума"

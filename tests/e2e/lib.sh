@@ -161,6 +161,17 @@ wait_dialog() {
   fail "no dialog opened"
 }
 
+# Waits until the window has the keyboard focus. A dialog is visible a moment
+# before the program gives it the focus; a key sent in between goes to the
+# window under it, which the dialog blocks, and is lost.
+wait_focus() {
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "window $1 did not get the keyboard focus"
+}
+
 wait_no_dialog() {
   for _ in $(seq 100); do
     [ -z "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '.' 2>/dev/null | grep -v "^$WINDOW\$")" ] && return 0
