@@ -129,15 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "lexora: option -platform needs a value\n",
                    true},
         // Before the display is looked for, so it is told without one.
-        TStartCase{
-            "UnknownLanguageListsTheLanguages",
-            {"Klingon"},
-            {},
-            2,
-            "",
-            "lexora: no language \"Klingon\" in APPDIR/Languages.ini; the languages "
-            "are:\n  English     en_US\n  Bulgarian   bg_BG\n  British     en_GB\n  Missing\n",
-            false},
+        TStartCase{"UnknownLanguageListsTheLanguages",
+                   {"Klingon"},
+                   {},
+                   2,
+                   "",
+                   "lexora: no language \"Klingon\" in APPDIR/Languages.ini; the languages "
+                   "are:\n  English    en_US\n  Bulgarian  bg_BG\n  British    en_GB\n  Missing\n",
+                   false},
         TStartCase{"OptionLikeLanguageAfterDoubleDash",
                    {"--", "--help"},
                    {},

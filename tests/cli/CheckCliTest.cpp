@@ -317,9 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CheckCliTest, ListNamesTheLanguagesWithTheirLocaleTags) {
     const TRun run = Run({"--list"});
     EXPECT_EQ(0, run.Status);
-    EXPECT_EQ(0u, run.Out.find("English     en_US\n"
-                               "Bulgarian   bg_BG\n"
-                               "British     en_GB\n"
+    EXPECT_EQ(0u, run.Out.find("English    en_US\n"
+                               "Bulgarian  bg_BG\n"
+                               "British    en_GB\n"
                                "Missing\n"))
         << run.Out;
     EXPECT_EQ(std::string::npos, run.Out.find("Hidden")) << run.Out;
@@ -334,9 +334,9 @@ TEST_F(CheckCliTest, UnknownLanguageIsRefusedWithTheList) {
         EXPECT_EQ(0u, run.Err.find("lexora-check: no language \"" + language + "\" in " +
                                    Program->Path() +
                                    "/Languages.ini; the languages are:\n"
-                                   "  English     en_US\n"
-                                   "  Bulgarian   bg_BG\n"
-                                   "  British     en_GB\n"
+                                   "  English    en_US\n"
+                                   "  Bulgarian  bg_BG\n"
+                                   "  British    en_GB\n"
                                    "  Missing\n"))
             << run.Err;
     }
