@@ -16,6 +16,20 @@
 #include <iostream>
 #include <string>
 
+namespace {
+
+// Known to the list itself (as is, in lower case, capitalised), not as a
+// compound: Contains asks the rule too.
+bool InList(const TLanguage& lang, const TLangWordList& list, const std::string& word) {
+    const std::string lower = lang.ToLower(word);
+    std::string capital = lower;
+    if (!capital.empty())
+        capital[0] = static_cast<char>(lang.UpMap[static_cast<unsigned char>(capital[0])]);
+    return list.HasExact(word) || list.HasExact(lower) || list.HasExact(capital);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: compound-check FOLDER LANGUAGE < words\n");
@@ -34,7 +48,7 @@ int main(int argc, char** argv) {
         while (std::getline(std::cin, line)) {
             if (line.empty()) continue;
             const std::string word = codePage.FromUtf8(line);
-            const char how = list.Contains(word) ? 'L' : rule.Known(word, &list) ? 'C' : '-';
+            const char how = InList(lang, list, word) ? 'L' : rule.Known(word, &list) ? 'C' : '-';
             std::printf("%c %s\n", how, line.c_str());
         }
     } catch (const std::exception& e) {

@@ -1,7 +1,7 @@
 #include "core/Affix.h"
 
 #include <algorithm>
-#include <charconv>
+#include <unordered_set>
 
 namespace {
 
@@ -584,7 +584,22 @@ class TAffixDictionary::TExpander {
 public:
     TExpander(const TAffixDictionary& dic, const TExpandOptions& options,
               const std::function<bool(const TExpandedForm&)>& onForm)
-        : FDic(dic), FOptions(options), FOnForm(onForm) {}
+        : FDic(dic), FOptions(options), FOnForm(onForm) {
+        std::vector<std::u32string> elisions;
+        std::u32string e;
+        for (const std::string& elision : options.Elisions)
+            if (DecodeUtf8(elision, e) && !e.empty()) elisions.push_back(Folded(e));
+        if (elisions.empty()) return;
+        for (const auto* classes : {&dic.FPrefixes, &dic.FSuffixes})
+            for (const auto& [flag, cls] : *classes)
+                for (const TRule& rule : cls.Rules) {
+                    const std::u32string add = Folded(rule.Add);
+                    for (const std::u32string& elision : elisions)
+                        if (add.size() >= elision.size() &&
+                            (cls.Prefix ? add.starts_with(elision) : add.ends_with(elision)))
+                            FLeftOut.insert(&rule);
+                }
+    }
 
     TExpandResult Run() {
         for (const TStem& stem : FDic.FStems) {
@@ -596,7 +611,15 @@ public:
     }
 
 private:
+    static std::u32string Folded(std::u32string s) {
+        for (char32_t& c : s)
+            c = c == U'\u2019' ? U'\'' : c >= U'A' && c <= U'Z' ? c + 32 : c;
+        return s;
+    }
+    bool LeftOut(const TRule& r) const { return !FLeftOut.empty() && FLeftOut.count(&r) > 0; }
+
     bool SuffixFits(const TRule& r, std::u32string_view word) const {
+        if (LeftOut(r)) return false;
         const std::size_t n = word.size();
         if (n < r.Strip.size() + (FDic.FFullStrip ? 0 : 1) || n < r.Condition.size()) return false;
         if (word.substr(n - r.Strip.size()) != r.Strip) return false;
@@ -606,6 +629,7 @@ private:
         return true;
     }
     bool PrefixFits(const TRule& r, std::u32string_view word) const {
+        if (LeftOut(r)) return false;
         const std::size_t n = word.size();
         if (n < r.Strip.size() + (FDic.FFullStrip ? 0 : 1) || n < r.Condition.size()) return false;
         if (word.substr(0, r.Strip.size()) != r.Strip) return false;
@@ -757,6 +781,7 @@ private:
     TExpandResult FResult;
     std::u32string FOne, FTwo, FThree;
     std::string FWord;
+    std::unordered_set<const TRule*> FLeftOut;
 };
 
 TExpandResult

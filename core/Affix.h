@@ -88,6 +88,11 @@ struct TExpandOptions {
     int MaxSuffixes = 2;
     // A prefix and a suffix together.
     bool CrossProducts = true;
+    // Elided words the reader splits off itself (l'homme looked up as
+    // homme): a prefix whose addition begins with one, or a suffix whose
+    // addition ends with one, is not applied. Compared in lower case, with
+    // the right single quotation mark as the apostrophe; UTF-8.
+    std::vector<std::string> Elisions;
 };
 
 struct TExpandResult {

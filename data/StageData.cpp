@@ -393,7 +393,7 @@ public:
                     std::replace(FVariant.begin(), FVariant.end(),
                                  to == FApostrophes[0] ? FApostrophes[1] : FApostrophes[0], to);
                     if (FVariant != run) {
-                        Words.Add(FVariant);
+                        if (Words.Add(FVariant)) ++NewVariants;
                         ++Variants;
                     }
                 }
@@ -401,7 +401,8 @@ public:
         }
     }
 
-    std::size_t Split = 0, Variants = 0;
+    // NewVariants: those that were no word of the set before.
+    std::size_t Split = 0, Variants = 0, NewVariants = 0;
 
 private:
     const TAlphabet* FAlphabet;
@@ -483,9 +484,11 @@ struct TAffixOutput {
     std::size_t Dropped = 0, Digits = 0, Phrases = 0, PartsNotWords = 0, Longest = 0;
 };
 
-// The expansion is tried in full first; a language that makes more than
-// maxWords words is expanded again without twofold suffixes, then also
-// without prefix and suffix together, and refused if that is still too much.
+// The expansion is tried in full first (but for the affixes that add the
+// language's Elisions); a language that makes more than maxWords words
+// (apostrophe variants not counted) is expanded again without twofold
+// suffixes, then also without prefix and suffix together, and refused if
+// that is still too much.
 int StageAffixDictionary(const std::string& languagesPath, const std::string& name,
                          const std::string& affPath, const std::string& dicPath,
                          const std::string& outPath, const std::string& partsPath,
@@ -503,6 +506,18 @@ int StageAffixDictionary(const std::string& languagesPath, const std::string& na
             DecodeToUtf8(ReadIn(dicPath), encoding, dicPath), affPath, dicPath);
     } catch (const EAffixError& e) {
         throw EStageError(e.what());
+    }
+    // The word cut splits off the language's elisions (l'homme is known when
+    // homme is), so the affixes that add them only multiply the forms.
+    std::vector<std::string> elisions;
+    {
+        const std::string list = TIniFile(languagesPath).ReadString(name, "Elisions", "");
+        for (std::size_t pos = 0; pos < list.size();) {
+            std::size_t end = list.find(' ', pos);
+            if (end == std::string::npos) end = list.size();
+            if (end > pos) elisions.push_back(list.substr(pos, end - pos));
+            pos = end + 1;
+        }
     }
     const TCompoundSettings& compounds = dictionary->Compounds();
     if (!partsPath.empty() && !compounds.Compounds)
@@ -547,7 +562,8 @@ int StageAffixDictionary(const std::string& languagesPath, const std::string& na
                 }
             }
         }
-        return out->Collector.Words.Size() <= maxWords;
+        // The second apostrophe is a spelling, not a word of its own.
+        return out->Collector.Words.Size() - out->Collector.NewVariants <= maxWords;
     };
 
     struct TCut {
@@ -563,6 +579,7 @@ int StageAffixDictionary(const std::string& languagesPath, const std::string& na
     for (const TCut& c : cuts) {
         out = std::make_unique<TAffixOutput>(alphabet, encoder);
         TExpandOptions options;
+        options.Elisions = elisions;
         options.MaxSuffixes = c.MaxSuffixes;
         options.CrossProducts = c.CrossProducts;
         result = dictionary->Expand(options, onForm);
