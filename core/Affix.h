@@ -23,14 +23,14 @@
 // inside compounds; FORBIDDENWORD: rejected outright) and where it may
 // stand in a compound: a prefix only on the first part and a suffix only
 // on the last, unless the affix carries COMPOUNDPERMITFLAG; an affix with
-// COMPOUNDFORBIDFLAG keeps its form out of every compound but as the last
-// part with that suffix. These rules are those the hunspell program applies
-// when it checks a word (compared case by case with it).
+// COMPOUNDFORBIDFLAG keeps its form off the first and middle parts, and a
+// prefix with it off the last as well. These rules are those the hunspell
+// program applies when it checks a word (compared case by case with it).
 //
 // Conditions and strip/add work on code points, so the texts are UTF-8 (the
 // caller decodes the SET encoding). Flags may be single characters, pairs
 // (FLAG long), numbers (FLAG num) or code points (FLAG UTF-8), and AF
-// aliases. IGNORE characters are removed from stems and affixes; OCONV is
+// aliases. IGNORE characters are removed from stems and additions; OCONV is
 // applied to every form, since the forms are what a text spells. ICONV only
 // maps what a reader types (’ for ') and is left to the reader; COMPOUNDRULE
 // (numerals), morphology (AM and fields after a word) and suggestion
@@ -38,8 +38,9 @@
 // not UTF-8 is left out).
 //
 // The cost is linear in the forms made. Some dictionaries make tens of
-// millions (Italian, Hungarian, Basque); a caller may stop the expansion
-// and cut the twofold suffixes or the cross products (TExpandOptions).
+// millions (Italian, Hungarian, Basque); a caller may stop the expansion,
+// leave out the affixes of elisions that its reader splits off, and cut the
+// twofold suffixes or the cross products (TExpandOptions).
 
 // A broken affix or dictionary file: "<name>:<line>: <what>".
 class EAffixError : public std::runtime_error {

@@ -27,30 +27,29 @@
 // CHECKCOMPOUNDPATTERN likewise, with PatternMark. Marker bytes are below
 // every letter, so these lines never meet a word.
 //
-// A word is known when one of its forms (as written; a capitalised word also
-// in lower case; a word in capitals also in lower case and capitalised)
-// splits into 2 to COMPOUNDWORDMAX
-// parts of at least COMPOUNDMIN letters each, the first a begin part, the
-// last an end part and any others middle parts, each found exactly as the
-// form spells it; with CHECKCOMPOUNDDUP the last part does not repeat the
-// one before it (hunspell allows a repeat before the last part), with
-// CHECKCOMPOUNDCASE no boundary touches a capital, with
-// CHECKCOMPOUNDTRIPLE no boundary makes three equal letters in a row, at
-// no boundary a pattern's letters meet ("brok" + "kerk" for "k" "ker"), and
-// with CHECKCOMPOUNDREP no run of two or more parts is one REP replacement
-// away from a word of the list ("afladt" is "afledt" mistyped, not "af" +
-// "ladt"). So a
-// capitalised compound is found through its lower-case parts
-// ("Sikkerhedskontekst") and a noun compound in capitals through its
-// capitalised first part ("TITELLEISTE" as "Titelleiste"). Unlike a word of
-// the list, a compound in lower case is not taken as a capitalised one
-// ("titelleiste") nor one in mixed case as another ("hausTor"): that would
-// let through typos that hunspell flags.
+// A word is known when one of its forms (as written; a capitalised word
+// also in lower case; a word in capitals also in lower case and
+// capitalised) splits into 2 to COMPOUNDWORDMAX parts of at least
+// COMPOUNDMIN letters each, the first a begin part, the last an end part and
+// any others middle parts, each found exactly as the form spells it. With
+// CHECKCOMPOUNDDUP the last part does not repeat the one before it (hunspell
+// allows a repeat before the last part); with CHECKCOMPOUNDCASE no boundary
+// touches a capital; with CHECKCOMPOUNDTRIPLE no boundary makes three equal
+// letters in a row; at no boundary do a pattern's letters meet ("brok" +
+// "kerk" for "k" "ker"); with CHECKCOMPOUNDREP no run of two or more parts
+// is one REP replacement away from a word of the list ("afladt" is "afledt"
+// mistyped, not "af" + "ladt"). So a capitalised compound is found through
+// its lower-case parts ("Sikkerhedskontekst") and a noun compound in
+// capitals through its capitalised first part ("TITELLEISTE" as
+// "Titelleiste"). Unlike a word of the list, a compound in lower case is not
+// taken as a capitalised one ("titelleiste") nor one in mixed case as
+// another ("hausTor"): that would let through typos that hunspell flags.
 //
 // The split is a depth-first search from the left; a position from which
 // no rest splits is remembered, so a word of n letters costs at most about
-// n * n / 2 lookups, each a hash probe of a part copied to a buffer on the
-// stack. Words longer than MaxWord are not split.
+// n * n / 2 lookups (and never more than a few thousand), each a hash probe
+// of a part copied to a buffer on the stack; nothing is allocated. Words
+// longer than MaxWord are not split.
 class TCompoundRule {
 public:
     static constexpr char PartBegin = 1;

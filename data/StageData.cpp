@@ -59,6 +59,16 @@ public:
         for (char32_t c = 0; c < TableLimit; ++c)
             FTable[c] = ByteOf(c);
     }
+    // With letters: a character the code page lacks takes the letter that
+    // the text's word view puts for it (Romanian s with comma below as s
+    // with cedilla in code page 1250), where that is one of letters.
+    TEncoder(const TCodePage& codePage, const std::array<bool, 256>& letters) : TEncoder(codePage) {
+        for (char32_t c = 0; c < TableLimit; ++c) {
+            if (FTable[c] >= 0) continue;
+            const unsigned char b = codePage.WordByte(c);
+            if (letters[b]) FTable[c] = b;
+        }
+    }
 
     // Appends the bytes of utf8 to out; false (out then partly filled) when a
     // character has no byte in the code page or the UTF-8 is malformed.
@@ -496,7 +506,8 @@ int StageAffixDictionary(const std::string& languagesPath, const std::string& na
     const auto started = std::chrono::steady_clock::now();
     const TLanguageSource language = ReadLanguageSource(languagesPath, name);
     const TAlphabet& alphabet = language.Alphabet;
-    const TEncoder encoder(TCodePage::Get(language.CodePage));
+    // Spelt as the check meets the words in a text.
+    const TEncoder encoder(TCodePage::Get(language.CodePage), alphabet.IsLetter);
     const std::string affRaw = ReadIn(affPath);
     const std::string encoding = TAffixDictionary::Encoding(affRaw);
     std::unique_ptr<TAffixDictionary> dictionary;
