@@ -1,9 +1,9 @@
-// The peer comparison of the compound rule: reads words (UTF-8, one a line)
-// and prints, as `hunspell -l` does, those that neither the dictionary of
-// the language nor its compound rule (the dictionary's .parts beside it)
-// knows; with -c, those only the compound rule knows.
+// The peer comparison of the compound rule (bench/compounds.py): reads
+// words (UTF-8, one a line) and prints each with how the dictionary of the
+// language knows it: "L word" in its list (as Contains finds it), "C word"
+// as a compound of its .parts beside it, "- word" not at all.
 //
-//   compound-check FOLDER LANGUAGE [-c] < words
+//   compound-check FOLDER LANGUAGE < words
 //
 // FOLDER holds Languages.ini and the dictionary, as a program folder does.
 
@@ -16,12 +16,25 @@
 #include <iostream>
 #include <string>
 
+namespace {
+
+// Known to the list itself (as is, in lower case, capitalised), not as a
+// compound: Contains asks the rule too.
+bool InList(const TLanguage& lang, const TLangWordList& list, const std::string& word) {
+    const std::string lower = lang.ToLower(word);
+    std::string capital = lower;
+    if (!capital.empty())
+        capital[0] = static_cast<char>(lang.UpMap[static_cast<unsigned char>(capital[0])]);
+    return list.HasExact(word) || list.HasExact(lower) || list.HasExact(capital);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "-c")) {
-        std::fprintf(stderr, "usage: compound-check FOLDER LANGUAGE [-c] < words\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: compound-check FOLDER LANGUAGE < words\n");
         return 2;
     }
-    const bool compoundsOnly = argc == 4;
     AppDir = std::string(argv[1]) + "/";
     try {
         const TLanguage lang(argv[2]);
@@ -35,9 +48,8 @@ int main(int argc, char** argv) {
         while (std::getline(std::cin, line)) {
             if (line.empty()) continue;
             const std::string word = codePage.FromUtf8(line);
-            const bool listed = list.Contains(word);
-            const bool compound = !listed && rule.Known(word);
-            if (compoundsOnly ? compound : !listed && !compound) std::printf("%s\n", line.c_str());
+            const char how = InList(lang, list, word) ? 'L' : rule.Known(word, &list) ? 'C' : '-';
+            std::printf("%c %s\n", how, line.c_str());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "compound-check: %s\n", e.what());

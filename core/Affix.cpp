@@ -1,7 +1,7 @@
 #include "core/Affix.h"
 
 #include <algorithm>
-#include <charconv>
+#include <unordered_set>
 
 namespace {
 
@@ -124,31 +124,14 @@ long long Number(std::u32string_view field) {
 }
 
 // The .aff keywords that are read; the others are passed over.
-const std::string_view Keywords[] = {"PFX",
-                                     "SFX",
-                                     "AF",
-                                     "FLAG",
-                                     "OCONV",
-                                     "IGNORE",
-                                     "FULLSTRIP",
-                                     "FORBIDDENWORD",
-                                     "NEEDAFFIX",
-                                     "PSEUDOROOT",
-                                     "ONLYINCOMPOUND",
-                                     "CIRCUMFIX",
-                                     "COMPOUNDFLAG",
-                                     "COMPOUNDBEGIN",
-                                     "COMPOUNDFIRST",
-                                     "COMPOUNDMIDDLE",
-                                     "COMPOUNDEND",
-                                     "COMPOUNDLAST",
-                                     "COMPOUNDPERMITFLAG",
-                                     "COMPOUNDFORBIDFLAG",
-                                     "COMPOUNDMIN",
-                                     "COMPOUNDWORDMAX",
-                                     "CHECKCOMPOUNDDUP",
-                                     "CHECKCOMPOUNDCASE",
-                                     "CHECKCOMPOUNDTRIPLE"};
+// clang-format off
+const std::string_view Keywords[] = {
+    "PFX", "SFX", "AF", "FLAG", "OCONV", "IGNORE", "FULLSTRIP", "FORBIDDENWORD", "NEEDAFFIX",
+    "PSEUDOROOT", "ONLYINCOMPOUND", "CIRCUMFIX", "COMPOUNDFLAG", "COMPOUNDBEGIN", "COMPOUNDFIRST",
+    "COMPOUNDMIDDLE", "COMPOUNDEND", "COMPOUNDLAST", "COMPOUNDPERMITFLAG", "COMPOUNDFORBIDFLAG",
+    "COMPOUNDMIN", "COMPOUNDWORDMAX", "CHECKCOMPOUNDDUP", "CHECKCOMPOUNDCASE",
+    "CHECKCOMPOUNDTRIPLE", "CHECKCOMPOUNDREP", "REP", "CHECKCOMPOUNDPATTERN"};
+// clang-format on
 
 } // namespace
 
@@ -291,6 +274,7 @@ void TAffixDictionary::ReadAffixes(std::string_view aff, const std::string& name
     std::size_t aliasesLeft = 0;
     bool aliasHeaderSeen = false;
     std::vector<std::vector<TFlag>> aliases;
+    std::vector<std::pair<std::u32string, std::u32string>> patterns;
     std::u32string line;
 
     ForEachLine(aff, [&](std::string_view raw, std::size_t number) {
@@ -402,6 +386,21 @@ void TAffixDictionary::ReadAffixes(std::string_view aff, const std::string& name
                 throw EAffixError(where.Text() + ": unknown FLAG type " + Narrow(type));
             return;
         }
+        if (key == U"CHECKCOMPOUNDPATTERN") {
+            // Patterns of flags ("/Ch /Xc") or with a replacement are not used.
+            if (f.size() == 2 && Number(f[1]) >= 0) return;
+            if (f.size() < 3 || HasEscaped(line) || f[1].find(U'/') != std::u32string_view::npos ||
+                f[2].find(U'/') != std::u32string_view::npos || (f.size() > 3 && f[3][0] != U'#'))
+                return;
+            patterns.emplace_back(f[1], f[2]);
+            return;
+        }
+        if (key == U"REP") {
+            if (f.size() == 2 && Number(f[1]) >= 0) return;
+            if (f.size() < 3 || HasEscaped(line)) return;
+            FReplacements.emplace_back(Narrow(f[1]), Narrow(f[2]));
+            return;
+        }
         if (key == U"OCONV") {
             if (f.size() == 2 && Number(f[1]) >= 0) return;
             if (f.size() < 3 || HasEscaped(line))
@@ -445,12 +444,21 @@ void TAffixDictionary::ReadAffixes(std::string_view aff, const std::string& name
             FCompounds.CheckCase = true;
         } else if (key == U"CHECKCOMPOUNDTRIPLE") {
             FCompounds.CheckTriple = true;
+        } else if (key == U"CHECKCOMPOUNDREP") {
+            FCompounds.CheckRep = true;
         }
     });
     if (rulesLeft > 0)
         throw EAffixError(name + ": " + Narrow(openTag) + " class ends with " +
                           std::to_string(rulesLeft) + " of its rules missing");
     if (aliasesLeft > 0) throw EAffixError(name + ": the AF table ends early");
+    // As OCONV writes them, since they stand for what a text spells.
+    for (const auto& [end, begin] : patterns) {
+        std::string a, b;
+        AppendOutput(end, a);
+        AppendOutput(begin, b);
+        FPatterns.emplace_back(std::move(a), std::move(b));
+    }
     FCompounds.Compounds = FSpecial.CompoundFlag != NoFlag || FSpecial.Begin != NoFlag ||
                            FSpecial.Middle != NoFlag || FSpecial.End != NoFlag;
 }
@@ -550,13 +558,48 @@ void TAffixDictionary::ReadStems(std::string_view dic, const std::string& name) 
     });
 }
 
+void TAffixDictionary::AppendOutput(std::u32string_view form, std::string& out) const {
+    for (std::size_t i = 0; i < form.size();) {
+        std::size_t best = 0, length = 0;
+        for (std::size_t k = 0; k < FOconv.size(); ++k) {
+            const std::u32string& from = FOconv[k].first;
+            if (from.size() > length && form.substr(i, from.size()) == from) {
+                best = k;
+                length = from.size();
+            }
+        }
+        if (length > 0) {
+            for (char32_t c : FOconv[best].second)
+                AppendUtf8(c, out);
+            i += length;
+        } else {
+            AppendUtf8(form[i++], out);
+        }
+    }
+}
+
 // One run of Expand: the forms of one stem after another, built in buffers
 // that live as long as the run.
 class TAffixDictionary::TExpander {
 public:
     TExpander(const TAffixDictionary& dic, const TExpandOptions& options,
-              const std::function<void(const TExpandedForm&)>& onForm)
-        : FDic(dic), FOptions(options), FOnForm(onForm) {}
+              const std::function<bool(const TExpandedForm&)>& onForm)
+        : FDic(dic), FOptions(options), FOnForm(onForm) {
+        std::vector<std::u32string> elisions;
+        std::u32string e;
+        for (const std::string& elision : options.Elisions)
+            if (DecodeUtf8(elision, e) && !e.empty()) elisions.push_back(Folded(e));
+        if (elisions.empty()) return;
+        for (const auto* classes : {&dic.FPrefixes, &dic.FSuffixes})
+            for (const auto& [flag, cls] : *classes)
+                for (const TRule& rule : cls.Rules) {
+                    const std::u32string add = Folded(rule.Add);
+                    for (const std::u32string& elision : elisions)
+                        if (add.size() >= elision.size() &&
+                            (cls.Prefix ? add.starts_with(elision) : add.ends_with(elision)))
+                            FLeftOut.insert(&rule);
+                }
+    }
 
     TExpandResult Run() {
         for (const TStem& stem : FDic.FStems) {
@@ -568,7 +611,15 @@ public:
     }
 
 private:
+    static std::u32string Folded(std::u32string s) {
+        for (char32_t& c : s)
+            c = c == U'\u2019' ? U'\'' : c >= U'A' && c <= U'Z' ? c + 32 : c;
+        return s;
+    }
+    bool LeftOut(const TRule& r) const { return !FLeftOut.empty() && FLeftOut.count(&r) > 0; }
+
     bool SuffixFits(const TRule& r, std::u32string_view word) const {
+        if (LeftOut(r)) return false;
         const std::size_t n = word.size();
         if (n < r.Strip.size() + (FDic.FFullStrip ? 0 : 1) || n < r.Condition.size()) return false;
         if (word.substr(n - r.Strip.size()) != r.Strip) return false;
@@ -578,6 +629,7 @@ private:
         return true;
     }
     bool PrefixFits(const TRule& r, std::u32string_view word) const {
+        if (LeftOut(r)) return false;
         const std::size_t n = word.size();
         if (n < r.Strip.size() + (FDic.FFullStrip ? 0 : 1) || n < r.Condition.size()) return false;
         if (word.substr(0, r.Strip.size()) != r.Strip) return false;
@@ -611,7 +663,7 @@ private:
                         }
                 }
                 // A suffix may grant prefixes of its own.
-                if (!s1.Cross) continue;
+                if (!s1.Cross || !FOptions.CrossProducts) continue;
                 for (const TClass* pcls : s1.ContPrefixes) {
                     if (!pcls->Cross || Has(set.Prefixes, pcls)) continue;
                     for (const TRule& p : pcls->Rules) {
@@ -627,7 +679,7 @@ private:
                 if (!PrefixFits(p, stem)) continue;
                 WithPrefix(p, stem, FThree);
                 Emit(FThree, bits, &p, nullptr, nullptr);
-                if (!p.Cross) continue;
+                if (!p.Cross || !FOptions.CrossProducts) continue;
                 // The stem's suffixes, and those the prefix grants.
                 for (int source = 0; source < 2; ++source) {
                     const auto& classes = source == 0 ? set.Suffixes : p.ContSuffixes;
@@ -682,15 +734,15 @@ private:
                      (s2 && !(s2b & HasNeedAffix)))) {
             return;
         }
-        // A circumfix suffix next to the stem goes with a circumfix prefix
-        // only, and such a prefix with no other suffix.
+        // The suffix next to the stem agrees with the prefix on CIRCUMFIX,
+        // and without a prefix lacks it.
         if (p ? s1 && ((pb & HasCircumfix) != (s1b & HasCircumfix)) : (s1b & HasCircumfix) != 0)
             return;
 
         const std::uint16_t bits = stemBits | pb | s1b | s2b;
         TExpandedForm out;
         FWord.clear();
-        AppendOutput(form);
+        FDic.AppendOutput(form, FWord);
         out.Word = FWord;
         if (bits & HasForbidden) {
             out.Forbidden = true;
@@ -698,12 +750,8 @@ private:
             out.Standalone = !(bits & HasOnlyInCompound);
             out.Positions = Positions(bits, stemBits, p, s1, s2);
         }
-        if (FOptions.MaxForms && FResult.Forms >= FOptions.MaxForms) {
-            FResult.Complete = false;
-            return;
-        }
         ++FResult.Forms;
-        FOnForm(out);
+        if (!FOnForm(out)) FResult.Complete = false;
     }
 
     std::uint8_t Positions(std::uint16_t bits, std::uint16_t stemBits, const TRule* p,
@@ -727,37 +775,17 @@ private:
         return positions;
     }
 
-    void AppendOutput(std::u32string_view form) {
-        const auto& oconv = FDic.FOconv;
-        for (std::size_t i = 0; i < form.size();) {
-            std::size_t best = 0, length = 0;
-            for (std::size_t k = 0; k < oconv.size(); ++k) {
-                const std::u32string& from = oconv[k].first;
-                if (from.size() > length && form.substr(i, from.size()) == from) {
-                    best = k;
-                    length = from.size();
-                }
-            }
-            if (length > 0) {
-                for (char32_t c : oconv[best].second)
-                    AppendUtf8(c, FWord);
-                i += length;
-            } else {
-                AppendUtf8(form[i++], FWord);
-            }
-        }
-    }
-
     const TAffixDictionary& FDic;
     const TExpandOptions& FOptions;
-    const std::function<void(const TExpandedForm&)>& FOnForm;
+    const std::function<bool(const TExpandedForm&)>& FOnForm;
     TExpandResult FResult;
     std::u32string FOne, FTwo, FThree;
     std::string FWord;
+    std::unordered_set<const TRule*> FLeftOut;
 };
 
 TExpandResult
 TAffixDictionary::Expand(const TExpandOptions& options,
-                         const std::function<void(const TExpandedForm&)>& onForm) const {
+                         const std::function<bool(const TExpandedForm&)>& onForm) const {
     return TExpander(*this, options, onForm).Run();
 }

@@ -23,22 +23,24 @@
 // inside compounds; FORBIDDENWORD: rejected outright) and where it may
 // stand in a compound: a prefix only on the first part and a suffix only
 // on the last, unless the affix carries COMPOUNDPERMITFLAG; an affix with
-// COMPOUNDFORBIDFLAG keeps its form out of every compound but as the last
-// part with that suffix. These rules are those the hunspell program applies
-// when it checks a word (compared case by case with it).
+// COMPOUNDFORBIDFLAG keeps its form off the first and middle parts, and a
+// prefix with it off the last as well. These rules are those the hunspell
+// program applies when it checks a word (compared case by case with it).
 //
 // Conditions and strip/add work on code points, so the texts are UTF-8 (the
 // caller decodes the SET encoding). Flags may be single characters, pairs
 // (FLAG long), numbers (FLAG num) or code points (FLAG UTF-8), and AF
-// aliases. IGNORE characters are removed from stems and affixes; OCONV is
+// aliases. IGNORE characters are removed from stems and additions; OCONV is
 // applied to every form, since the forms are what a text spells. ICONV only
 // maps what a reader types (’ for ') and is left to the reader; COMPOUNDRULE
 // (numerals), morphology (AM and fields after a word) and suggestion
-// settings are not used.
+// settings are not used; REP is read for CHECKCOMPOUNDREP (a pair that is
+// not UTF-8 is left out).
 //
 // The cost is linear in the forms made. Some dictionaries make tens of
-// millions (Hungarian, Turkish); a caller bounds the forms and may cut the
-// twofold suffixes (TExpandOptions).
+// millions (Italian, Hungarian, Basque); a caller may stop the expansion,
+// leave out the affixes of elisions that its reader splits off, and cut the
+// twofold suffixes or the cross products (TExpandOptions).
 
 // A broken affix or dictionary file: "<name>:<line>: <what>".
 class EAffixError : public std::runtime_error {
@@ -64,6 +66,9 @@ struct TCompoundSettings {
     bool CheckDup = false;
     bool CheckCase = false;
     bool CheckTriple = false;
+    // CHECKCOMPOUNDREP: a compound that one REP replacement makes a word is
+    // taken as a typo of that word.
+    bool CheckRep = false;
 };
 
 // One form as Expand hands it over.
@@ -78,17 +83,24 @@ struct TExpandedForm {
     bool Forbidden = false;
 };
 
+// What a caller may cut when a dictionary makes too many forms.
 struct TExpandOptions {
     // 2 allows a suffix after a suffix, 1 only one suffix.
     int MaxSuffixes = 2;
-    // Expand stops after this many forms; 0 for no bound.
-    std::size_t MaxForms = 0;
+    // A prefix and a suffix together.
+    bool CrossProducts = true;
+    // Elided words the reader splits off itself (l'homme looked up as
+    // homme): a prefix whose addition begins with one, or a suffix whose
+    // addition ends with one, is not applied. Compared in lower case, with
+    // the right single quotation mark as the apostrophe; UTF-8.
+    std::vector<std::string> Elisions;
 };
 
 struct TExpandResult {
+    // Stems expanded and forms handed over.
     std::size_t Stems = 0;
     std::size_t Forms = 0;
-    // False when MaxForms stopped it.
+    // False when the caller stopped it.
     bool Complete = true;
 };
 
@@ -106,14 +118,26 @@ public:
 
     const TCompoundSettings& Compounds() const { return FCompounds; }
     std::size_t StemCount() const { return FStems.size(); }
+    // The REP table (typical typos, "from" -> "to", "^" and "$" anchoring
+    // "from" at the word's ends, "_" in "to" a blank), in UTF-8.
+    const std::vector<std::pair<std::string, std::string>>& Replacements() const {
+        return FReplacements;
+    }
+    // CHECKCOMPOUNDPATTERN's pairs of letters: no part that ends with the
+    // first may come before one that begins with the second ("brok" +
+    // "kerk"). Patterns of flags are not read.
+    const std::vector<std::pair<std::string, std::string>>& CompoundPatterns() const {
+        return FPatterns;
+    }
     // The .dic lines left out because their flags are malformed, and the
     // message of the first.
     const std::vector<std::size_t>& SkippedLines() const { return FSkipped; }
     const std::string& SkippedExample() const { return FSkippedExample; }
 
-    // Calls onForm for every form, a form once for each way it is made.
+    // Calls onForm for every form, a form once for each way it is made,
+    // until onForm returns false.
     TExpandResult Expand(const TExpandOptions& options,
-                         const std::function<void(const TExpandedForm&)>& onForm) const;
+                         const std::function<bool(const TExpandedForm&)>& onForm) const;
 
     using TFlag = std::uint32_t;
 
@@ -193,6 +217,8 @@ private:
     std::vector<TFlag> CharFlags(std::u32string_view field) const;
     std::uint16_t SpecialBits(const std::vector<TFlag>& flags) const;
     std::u32string WithoutIgnored(std::u32string s) const;
+    // Appends a form as UTF-8 after OCONV.
+    void AppendOutput(std::u32string_view form, std::string& out) const;
     // Links rules and flag sets to the classes their flags name.
     void Link();
 
@@ -204,6 +230,7 @@ private:
     bool FFullStrip = false;
     std::u32string FIgnore;
     std::vector<std::pair<std::u32string, std::u32string>> FOconv;
+    std::vector<std::pair<std::string, std::string>> FReplacements, FPatterns;
     std::vector<std::vector<TFlag>> FAliases;
     std::unordered_map<TFlag, TClass> FPrefixes, FSuffixes;
     std::vector<TFlagSet> FFlagSets;

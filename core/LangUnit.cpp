@@ -1207,7 +1207,7 @@ bool TLangWordList::KnownCompound(const std::string& s) const {
             // Parts that cannot be read make no compound known.
         }
     }
-    return FCompounds && FCompounds->Active() && FCompounds->Known(s);
+    return FCompounds && FCompounds->Active() && FCompounds->Known(s, this);
 }
 
 void TLangWordList::ReloadDamaged() {

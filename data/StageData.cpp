@@ -11,10 +11,12 @@
 //       Translation.ini, the dictionaries and the help page
 //   lexora_stage verify LANGUAGES NAME WORDLIST DIC
 //       every word of the list that the alphabet allows is in DIC unchanged
-//   lexora_stage hunspell LANGUAGES NAME AFF DIC OUT [PARTS] [--max-forms=N]
+//   lexora_stage hunspell LANGUAGES NAME AFF DIC OUT [PARTS] [--max-words=N]
 //       the full forms of an affix dictionary (.aff and .dic in their SET
 //       encoding) as the dictionary of NAME; PARTS, the compound parts
-//       (core/Compound.h), for an .aff that compounds
+//       (core/Compound.h), for an .aff that compounds. Over N words (5
+//       million) the twofold suffixes are cut, then prefix with suffix,
+//       then the language is refused.
 //
 // Exit status 0 on success, 1 when a check fails, 2 on an error.
 
@@ -56,6 +58,16 @@ public:
     explicit TEncoder(const TCodePage& codePage) : FCodePage(codePage), FTable(TableLimit) {
         for (char32_t c = 0; c < TableLimit; ++c)
             FTable[c] = ByteOf(c);
+    }
+    // With letters: a character the code page lacks takes the letter that
+    // the text's word view puts for it (Romanian s with comma below as s
+    // with cedilla in code page 1250), where that is one of letters.
+    TEncoder(const TCodePage& codePage, const std::array<bool, 256>& letters) : TEncoder(codePage) {
+        for (char32_t c = 0; c < TableLimit; ++c) {
+            if (FTable[c] >= 0) continue;
+            const unsigned char b = codePage.WordByte(c);
+            if (letters[b]) FTable[c] = b;
+        }
     }
 
     // Appends the bytes of utf8 to out; false (out then partly filled) when a
@@ -256,24 +268,49 @@ int StageIni(const std::string& languagesPath, const std::string& sourcePath,
     return 0;
 }
 
-// Words in the code page, sorted and written as the program keeps them: in
-// collation order, each once, each line ended by CR LF.
-class TSortedWords {
+// Words in the code page, each kept once as it comes (a dictionary's forms
+// repeat many times over: "lo" after every verb of "fazê-lo"), then sorted
+// as the program keeps them: in collation order.
+class TWordSet {
 public:
-    explicit TSortedWords(const TAlphabet& alphabet) : FAlphabet(&alphabet) {}
+    explicit TWordSet(const TAlphabet& alphabet) : FAlphabet(&alphabet), FSlots(1024, 0) {}
 
-    void Add(std::string_view word) {
-        // Spans are 32-bit.
+    // Whether the word was new.
+    bool Add(std::string_view word) {
+        ++FAdded;
+        // Offsets and lengths are 32-bit.
         if (FArena.size() + word.size() > UINT32_MAX) throw EStageError("more than 4 GiB of words");
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = Hash(word) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = FSlots[i];
+            if (slot == 0) {
+                FSlots[i] = static_cast<std::uint32_t>(FSpans.size() + 1);
+                break;
+            }
+            const auto& [start, length] = FSpans[slot - 1];
+            if (std::string_view(FArena.data() + start, length) == word) return false;
+        }
         FSpans.emplace_back(static_cast<std::uint32_t>(FArena.size()),
                             static_cast<std::uint32_t>(word.size()));
         FArena += word;
+        if (FSpans.size() * 2 > FSlots.size()) Grow();
+        return true;
     }
-    std::size_t Collected() const { return FSpans.size(); }
-    void Reserve(std::size_t bytes) { FArena.reserve(bytes); }
+    bool Has(std::string_view word) const {
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = Hash(word) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = FSlots[i];
+            if (slot == 0) return false;
+            const auto& [start, length] = FSpans[slot - 1];
+            if (std::string_view(FArena.data() + start, length) == word) return true;
+        }
+    }
+    std::size_t Size() const { return FSpans.size(); }
+    std::size_t Added() const { return FAdded; }
 
-    // Sorts and drops duplicates; the views point into this object.
-    const std::vector<std::string_view>& Sort() {
+    // The words in collation order; valid while the set lives, and no word
+    // may be added after.
+    std::vector<std::string_view> Sort() {
         // Ranked bytes sort by plain comparison in collation order, which is
         // far faster for a list of millions.
         const auto rank = FAlphabet->Ranks();
@@ -282,22 +319,42 @@ public:
             byteOfRank[rank[b]] = static_cast<unsigned char>(b);
         for (char& c : FArena)
             c = static_cast<char>(rank[static_cast<unsigned char>(c)]);
-        FWords.clear();
-        FWords.reserve(FSpans.size());
+        std::vector<std::string_view> words;
+        words.reserve(FSpans.size());
         for (const auto& [start, length] : FSpans)
-            FWords.emplace_back(FArena.data() + start, length);
-        std::sort(FWords.begin(), FWords.end());
-        FWords.erase(std::unique(FWords.begin(), FWords.end()), FWords.end());
+            words.emplace_back(FArena.data() + start, length);
+        std::sort(words.begin(), words.end());
         for (char& c : FArena)
             c = static_cast<char>(byteOfRank[static_cast<unsigned char>(c)]);
-        return FWords;
+        FSlots.clear();
+        return words;
     }
 
 private:
+    static std::size_t Hash(std::string_view word) {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (unsigned char c : word)
+            h = (h ^ c) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    void Grow() {
+        std::vector<std::uint32_t> slots(FSlots.size() * 2, 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::uint32_t k = 0; k < FSpans.size(); ++k) {
+            const auto& [start, length] = FSpans[k];
+            std::size_t i = Hash(std::string_view(FArena.data() + start, length)) & mask;
+            while (slots[i] != 0)
+                i = (i + 1) & mask;
+            slots[i] = k + 1;
+        }
+        FSlots = std::move(slots);
+    }
+
     const TAlphabet* FAlphabet;
     std::string FArena;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> FSpans;
-    std::vector<std::string_view> FWords;
+    std::vector<std::uint32_t> FSlots;
+    std::size_t FAdded = 0;
 };
 
 // Every word followed by CR LF.
@@ -350,7 +407,7 @@ public:
                     std::replace(FVariant.begin(), FVariant.end(),
                                  to == FApostrophes[0] ? FApostrophes[1] : FApostrophes[0], to);
                     if (FVariant != run) {
-                        Words.Add(FVariant);
+                        if (Words.Add(FVariant)) ++NewVariants;
                         ++Variants;
                     }
                 }
@@ -358,14 +415,15 @@ public:
         }
     }
 
-    std::size_t Split = 0, Variants = 0;
+    // NewVariants: those that were no word of the set before.
+    std::size_t Split = 0, Variants = 0, NewVariants = 0;
 
 private:
     const TAlphabet* FAlphabet;
     std::string FApostrophes, FVariant;
 
 public:
-    TSortedWords Words;
+    TWordSet Words;
 };
 
 int StageDictionary(const std::string& languagesPath, const std::string& name,
@@ -377,7 +435,6 @@ int StageDictionary(const std::string& languagesPath, const std::string& name,
     if (source.size() > UINT32_MAX / 4) throw EStageError(wordListPath + ": too large");
 
     TRunCollector collector(language.Alphabet, encoder);
-    collector.Words.Reserve(source.size() + source.size() / 8);
     std::size_t lines = 0, dropped = 0;
     std::string word;
     ForEachListLine(source, [&](std::string_view line) {
@@ -389,10 +446,10 @@ int StageDictionary(const std::string& languagesPath, const std::string& name,
         }
         collector.Add(word);
     });
-    const std::size_t collected = collector.Words.Collected();
+    const std::size_t collected = collector.Words.Added();
     if (collected == 0) throw EStageError(wordListPath + ": no words for " + name);
     // Sorted as the program keeps it, so loading it is the quick sort's best case.
-    const std::vector<std::string_view>& words = collector.Words.Sort();
+    const std::vector<std::string_view> words = collector.Words.Sort();
     WriteWords(outPath, words);
     std::printf("%s: %zu words from %zu lines of %s (%zu dropped for characters outside code "
                 "page %d, %zu split at non-letters, %zu apostrophe variants, %zu duplicates)\n",
@@ -426,106 +483,162 @@ std::string DecodeToUtf8(const std::string& text, std::string encoding, const st
     return out;
 }
 
-// Forms beyond which a language is cut or refused (--max-forms).
-constexpr std::size_t DefaultMaxForms = 5000000;
+// Words beyond which a language's forms are cut, or the language refused
+// (--max-words).
+constexpr std::size_t DefaultMaxWords = 5000000;
 
+// What one expansion of an affix dictionary collects.
+struct TAffixOutput {
+    TAffixOutput(const TAlphabet& alphabet, const TEncoder& encoder)
+        : Collector(alphabet, encoder), Parts(alphabet) {}
+
+    TRunCollector Collector;
+    TWordSet Parts;
+    std::unordered_set<std::string> Forbidden;
+    std::size_t Dropped = 0, Digits = 0, Phrases = 0, PartsNotWords = 0, Longest = 0;
+};
+
+// The expansion is tried in full first (but for the affixes that add the
+// language's Elisions); a language that makes more than maxWords words
+// (apostrophe variants not counted) is expanded again without twofold
+// suffixes, then also without prefix and suffix together, and refused if
+// that is still too much.
 int StageAffixDictionary(const std::string& languagesPath, const std::string& name,
                          const std::string& affPath, const std::string& dicPath,
                          const std::string& outPath, const std::string& partsPath,
-                         std::size_t maxForms) {
+                         std::size_t maxWords) {
     const auto started = std::chrono::steady_clock::now();
     const TLanguageSource language = ReadLanguageSource(languagesPath, name);
     const TAlphabet& alphabet = language.Alphabet;
-    const TEncoder encoder(TCodePage::Get(language.CodePage));
+    // Spelt as the check meets the words in a text.
+    const TEncoder encoder(TCodePage::Get(language.CodePage), alphabet.IsLetter);
     const std::string affRaw = ReadIn(affPath);
     const std::string encoding = TAffixDictionary::Encoding(affRaw);
-    std::string aff = DecodeToUtf8(affRaw, encoding, affPath);
-    std::string dic = DecodeToUtf8(ReadIn(dicPath), encoding, dicPath);
     std::unique_ptr<TAffixDictionary> dictionary;
     try {
-        dictionary = std::make_unique<TAffixDictionary>(aff, dic, affPath, dicPath);
+        dictionary = std::make_unique<TAffixDictionary>(
+            DecodeToUtf8(affRaw, encoding, affPath),
+            DecodeToUtf8(ReadIn(dicPath), encoding, dicPath), affPath, dicPath);
     } catch (const EAffixError& e) {
         throw EStageError(e.what());
     }
-    aff.clear();
-    dic.clear();
+    // The word cut splits off the language's elisions (l'homme is known when
+    // homme is), so the affixes that add them only multiply the forms.
+    std::vector<std::string> elisions;
+    {
+        const std::string list = TIniFile(languagesPath).ReadString(name, "Elisions", "");
+        for (std::size_t pos = 0; pos < list.size();) {
+            std::size_t end = list.find(' ', pos);
+            if (end == std::string::npos) end = list.size();
+            if (end > pos) elisions.push_back(list.substr(pos, end - pos));
+            pos = end + 1;
+        }
+    }
     const TCompoundSettings& compounds = dictionary->Compounds();
     if (!partsPath.empty() && !compounds.Compounds)
         throw EStageError(affPath + " names no compound flag, so " + name + " has no parts");
 
-    TRunCollector collector(alphabet, encoder);
-    TSortedWords parts(alphabet);
-    std::unordered_set<std::string> forbidden;
-    std::size_t dropped = 0, digits = 0, partsNotWords = 0, longest = 0;
+    std::unique_ptr<TAffixOutput> out;
     std::string word;
     auto onForm = [&](const TExpandedForm& form) {
         word.clear();
         if (!encoder.Append(form.Word, word)) {
-            ++dropped;
-            return;
+            ++out->Dropped;
+            return true;
         }
         if (form.Forbidden) {
-            forbidden.insert(word);
-            return;
+            out->Forbidden.insert(word);
+            return true;
         }
         if (form.Standalone) {
             // Digits never stand in a word of a text, and what follows them
-            // ("1st", "2nd") is no word either.
+            // ("1st", "2nd") is no word either; the words of a phrase ("Aie
+            // Sorn") are checked one by one, and hunspell accepts them alone
+            // no more than we do.
             if (word.find_first_of("0123456789") != std::string::npos)
-                ++digits;
+                ++out->Digits;
+            else if (word.find(' ') != std::string::npos)
+                ++out->Phrases;
             else
-                collector.Add(word);
+                out->Collector.Add(word);
         }
-        if (!form.Positions || partsPath.empty()) return;
-        // A part with a hyphen or a dot never meets a run of letters.
-        if (!alphabet.IsWord(word)) {
-            ++partsNotWords;
-            return;
+        if (form.Positions && !partsPath.empty()) {
+            // A part with a hyphen or a dot never meets a run of letters.
+            if (!alphabet.IsWord(word)) {
+                ++out->PartsNotWords;
+            } else {
+                out->Longest = std::max(out->Longest, word.size());
+                for (char mark : {TCompoundRule::PartBegin, TCompoundRule::PartMiddle,
+                                  TCompoundRule::PartEnd}) {
+                    if (!(form.Positions & mark)) continue;
+                    word += mark;
+                    out->Parts.Add(word);
+                    word.pop_back();
+                }
+            }
         }
-        longest = std::max(longest, word.size());
-        for (char mark :
-             {TCompoundRule::PartBegin, TCompoundRule::PartMiddle, TCompoundRule::PartEnd}) {
-            if (!(form.Positions & mark)) continue;
-            word += mark;
-            parts.Add(word);
-            word.pop_back();
-        }
+        // The second apostrophe is a spelling, not a word of its own.
+        return out->Collector.Words.Size() - out->Collector.NewVariants <= maxWords;
     };
 
-    TExpandOptions options;
-    options.MaxForms = maxForms;
-    TExpandResult result = dictionary->Expand(options, onForm);
-    std::string cut;
-    if (!result.Complete) {
-        std::printf("%s: more than %zu forms; expanded again without twofold suffixes\n",
-                    name.c_str(), maxForms);
-        collector = TRunCollector(alphabet, encoder);
-        parts = TSortedWords(alphabet);
-        forbidden.clear();
-        dropped = digits = partsNotWords = longest = 0;
-        options.MaxSuffixes = 1;
+    struct TCut {
+        int MaxSuffixes;
+        bool CrossProducts;
+        const char* What;
+    };
+    const TCut cuts[] = {{2, true, ""},
+                         {1, true, ", twofold suffixes cut"},
+                         {1, false, ", twofold suffixes and prefix with suffix cut"}};
+    TExpandResult result;
+    const char* cut = "";
+    for (const TCut& c : cuts) {
+        out = std::make_unique<TAffixOutput>(alphabet, encoder);
+        TExpandOptions options;
+        options.Elisions = elisions;
+        options.MaxSuffixes = c.MaxSuffixes;
+        options.CrossProducts = c.CrossProducts;
         result = dictionary->Expand(options, onForm);
-        if (!result.Complete)
-            throw EStageError(name + ": more than " + std::to_string(maxForms) +
-                              " forms even without twofold suffixes; not converted");
-        cut = ", twofold suffixes cut";
+        cut = c.What;
+        if (result.Complete) break;
+        std::printf("%s: more than %zu words from %zu stems%s\n", name.c_str(), maxWords,
+                    result.Stems, c.What);
     }
+    if (!result.Complete)
+        throw EStageError(name + ": more than " + std::to_string(maxWords) +
+                          " words even without twofold suffixes and prefix with suffix; "
+                          "not converted");
 
-    const std::size_t collected = collector.Words.Collected();
-    std::vector<std::string_view> words = collector.Words.Sort();
+    const std::size_t collected = out->Collector.Words.Added();
+    std::vector<std::string_view> words = out->Collector.Words.Sort();
     const std::size_t unique = words.size();
-    std::erase_if(words, [&](std::string_view w) { return forbidden.count(std::string(w)) > 0; });
+    std::erase_if(words,
+                  [&](std::string_view w) { return out->Forbidden.count(std::string(w)) > 0; });
     if (words.empty()) throw EStageError(dicPath + ": no words for " + name);
     WriteWords(outPath, words);
 
     std::size_t partLines = 0;
     if (!partsPath.empty()) {
-        for (const std::string& w : forbidden) {
-            if (!alphabet.IsWord(w)) continue;
-            parts.Add(w + TCompoundRule::PartForbidden);
+        for (const std::string& w : out->Forbidden)
+            if (alphabet.IsWord(w)) out->Parts.Add(w + TCompoundRule::PartForbidden);
+        out->Parts.Add(TCompoundRule::SettingsLine(compounds, out->Longest));
+        std::string end, begin;
+        for (const auto& [e, b] : dictionary->CompoundPatterns()) {
+            end.clear();
+            begin.clear();
+            if (encoder.Append(e, end) && encoder.Append(b, begin))
+                out->Parts.Add(TCompoundRule::PatternLine(end, begin));
         }
-        parts.Add(TCompoundRule::SettingsLine(compounds, longest));
-        const std::vector<std::string_view>& lines = parts.Sort();
+        if (compounds.CheckRep) {
+            std::string from, to;
+            for (const auto& [f, t] : dictionary->Replacements()) {
+                from.clear();
+                to.clear();
+                // A pair the code page cannot write never matches a word.
+                if (encoder.Append(f, from) && encoder.Append(t, to))
+                    out->Parts.Add(TCompoundRule::ReplacementLine(from, to));
+            }
+        }
+        const std::vector<std::string_view> lines = out->Parts.Sort();
         partLines = lines.size();
         WriteWords(partsPath, lines);
     }
@@ -534,14 +647,15 @@ int StageAffixDictionary(const std::string& languagesPath, const std::string& na
     if (!dictionary->SkippedLines().empty())
         std::printf("%s: %zu lines left out for malformed flags, the first: %s\n", name.c_str(),
                     dictionary->SkippedLines().size(), dictionary->SkippedExample().c_str());
-    std::printf("%s: %zu words from %zu forms of %zu stems (%zu dropped for characters outside "
-                "code page %d, %zu with digits, %zu split at non-letters, %zu apostrophe "
-                "variants, %zu duplicates, %zu removed as forbidden%s); %zu part lines (%zu "
-                "parts not words, %zu forbidden forms); %.1f s\n",
-                outPath.c_str(), words.size(), result.Forms, result.Stems, dropped,
-                language.CodePage, digits, collector.Split, collector.Variants, collected - unique,
-                unique - words.size(), cut.c_str(), partLines, partsNotWords, forbidden.size(),
-                seconds);
+    std::printf(
+        "%s: %zu words from %zu forms of %zu stems (%zu dropped for characters outside "
+        "code page %d, %zu with digits, %zu phrases, %zu split at non-letters, %zu apostrophe "
+        "variants, %zu duplicates, %zu removed as forbidden%s); %zu part lines (%zu "
+        "parts not words, %zu forbidden forms); %.1f s\n",
+        outPath.c_str(), words.size(), result.Forms, result.Stems, out->Dropped, language.CodePage,
+        out->Digits, out->Phrases, out->Collector.Split, out->Collector.Variants,
+        collected - unique, unique - words.size(), cut, partLines, out->PartsNotWords,
+        out->Forbidden.size(), seconds);
     return 0;
 }
 
@@ -803,7 +917,7 @@ int Usage() {
                          "       lexora_stage check FOLDER\n"
                          "       lexora_stage verify LANGUAGES NAME WORDLIST DIC\n"
                          "       lexora_stage hunspell LANGUAGES NAME AFF DIC OUT [PARTS] "
-                         "[--max-forms=N]\n");
+                         "[--max-words=N]\n");
     return 2;
 }
 
@@ -821,17 +935,17 @@ int main(int argc, char** argv) {
             return VerifyDictionary(args[1], args[2], args[3], args[4]);
         if (args.size() >= 6 && args[0] == "hunspell") {
             std::vector<std::string> rest(args.begin() + 6, args.end());
-            std::size_t maxForms = DefaultMaxForms;
-            if (!rest.empty() && rest.back().starts_with("--max-forms=")) {
+            std::size_t maxWords = DefaultMaxWords;
+            if (!rest.empty() && rest.back().starts_with("--max-words=")) {
                 char* end = nullptr;
                 const std::string value = rest.back().substr(12);
-                maxForms = std::strtoull(value.c_str(), &end, 10);
-                if (value.empty() || *end != '\0' || maxForms == 0) return Usage();
+                maxWords = std::strtoull(value.c_str(), &end, 10);
+                if (value.empty() || *end != '\0' || maxWords == 0) return Usage();
                 rest.pop_back();
             }
             if (rest.size() > 1) return Usage();
             return StageAffixDictionary(args[1], args[2], args[3], args[4], args[5],
-                                        rest.empty() ? "" : rest[0], maxForms);
+                                        rest.empty() ? "" : rest[0], maxWords);
         }
         return Usage();
     } catch (const std::exception& e) {

@@ -32,17 +32,28 @@ if(word_hex STREQUAL "")
 endif()
 get_filename_component(work ${DIC} DIRECTORY)
 set(sample ${work}/${LANGUAGE}.sample)
-file(WRITE ${sample}.hex "${word_hex}")
-# xxd writes into an existing file without cutting it: a longer word of an
-# earlier run would stay behind this one.
-file(REMOVE ${sample}.cp)
-execute_process(COMMAND xxd -r -p ${sample}.hex ${sample}.cp RESULT_VARIABLE rc)
-execute_process(COMMAND iconv -f ${CODEPAGE} -t UTF-8 ${sample}.cp OUTPUT_VARIABLE word RESULT_VARIABLE rc2)
-if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
-  message(FATAL_ERROR "cannot decode the sample word of ${DIC}")
-endif()
-# The word written twice is made of the language's letters but is no word.
-set(madeup "${word}${word}")
+# The word in UTF-8, from its bytes in the code page.
+function(decode hex result)
+  file(WRITE ${sample}.hex "${hex}")
+  # xxd writes into an existing file without cutting it: a longer word of an
+  # earlier run would stay behind this one.
+  file(REMOVE ${sample}.cp)
+  execute_process(COMMAND xxd -r -p ${sample}.hex ${sample}.cp RESULT_VARIABLE rc)
+  execute_process(COMMAND iconv -f ${CODEPAGE} -t UTF-8 ${sample}.cp OUTPUT_VARIABLE text
+    RESULT_VARIABLE rc2)
+  if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
+    message(FATAL_ERROR "cannot decode the sample word of ${DIC}")
+  endif()
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+decode("${word_hex}" word)
+# The word with its last letter four times more is made of the language's
+# letters but is no word, nor a compound of words where the language
+# compounds them (the word written twice may be one).
+string(LENGTH "${word_hex}" length)
+math(EXPR last "${length} - 2")
+string(SUBSTRING "${word_hex}" ${last} 2 last_hex)
+decode("${word_hex}${last_hex}${last_hex}${last_hex}${last_hex}" madeup)
 file(WRITE ${sample} "${word} ${madeup}\n")
 execute_process(COMMAND ${CHECK} -d ${LANGUAGE} ${sample}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

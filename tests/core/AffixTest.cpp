@@ -25,7 +25,7 @@ std::string Forms(const std::string& aff, const std::string& dic, TExpandOptions
         std::string text(f.Word);
         if (f.Forbidden) {
             forms.insert("!" + text);
-            return;
+            return true;
         }
         if (!f.Standalone) text = "(" + text + ")";
         if (f.Positions) {
@@ -35,6 +35,7 @@ std::string Forms(const std::string& aff, const std::string& dic, TExpandOptions
             if (f.Positions & CompoundEnd) text += "E";
         }
         forms.insert(text);
+        return true;
     });
     return Join(std::vector<std::string>(forms.begin(), forms.end()), " ");
 }
@@ -193,21 +194,41 @@ TEST(AffixCompoundSettings, AreRead) {
     EXPECT_TRUE(dic.Compounds().CheckTriple);
 }
 
-TEST(AffixExpand, StopsAtTheBoundAndCanCutTwofoldSuffixes) {
-    const std::string aff = "SFX X Y 1\nSFX X 0 able/Y .\nSFX Y Y 2\nSFX Y 0 s .\nSFX Y 0 ness .\n";
-    const std::string dic = "2\ndrink/X\nthink/X\n";
-    TExpandOptions bounded;
-    bounded.MaxForms = 5;
+TEST(AffixCompoundSettings, KeepTheReplacementsAndTheLetterPatterns) {
+    const TAffixDictionary dic("SET UTF-8\nCHECKCOMPOUNDREP\nREP 2\nREP a e\nREP ^ab$ a_b\n"
+                               "OCONV 1\nOCONV ĳ ij\n"
+                               "CHECKCOMPOUNDPATTERN 4\nCHECKCOMPOUNDPATTERN k ker # kerk\n"
+                               "CHECKCOMPOUNDPATTERN /Ch /Xc\nCHECKCOMPOUNDPATTERN o b z\n"
+                               "CHECKCOMPOUNDPATTERN p pĳn\n",
+                               "1\nx\n");
+    EXPECT_TRUE(dic.Compounds().CheckRep);
+    std::vector<std::string> pairs;
+    for (const auto& [from, to] : dic.Replacements())
+        pairs.push_back(from + ">" + to);
+    EXPECT_EQ("a>e ^ab$>a_b", Join(pairs, " "));
+    pairs.clear();
+    for (const auto& [end, begin] : dic.CompoundPatterns())
+        pairs.push_back(end + "|" + begin);
+    // Patterns of flags, or with a replacement, are left out.
+    EXPECT_EQ("k|ker p|pijn", Join(pairs, " "));
+}
+
+TEST(AffixExpand, StopsWhenToldAndCanCutTwofoldSuffixesAndCrossProducts) {
+    const std::string aff = "PFX U Y 1\nPFX U 0 un .\n"
+                            "SFX X Y 1\nSFX X 0 able/Y .\nSFX Y Y 2\nSFX Y 0 s .\nSFX Y 0 ness .\n";
+    const std::string dic = "2\ndrink/UX\nthink/X\n";
     std::size_t seen = 0;
-    const TExpandResult cut =
-        TAffixDictionary(aff, dic).Expand(bounded, [&](const TExpandedForm&) { ++seen; });
-    EXPECT_FALSE(cut.Complete);
-    EXPECT_EQ(5u, cut.Forms);
+    const TExpandResult stopped =
+        TAffixDictionary(aff, dic).Expand({}, [&](const TExpandedForm&) { return ++seen < 5; });
+    EXPECT_FALSE(stopped.Complete);
+    EXPECT_EQ(5u, stopped.Forms);
     EXPECT_EQ(5u, seen);
 
     TExpandOptions single;
     single.MaxSuffixes = 1;
-    EXPECT_EQ("drink drinkable think thinkable", Forms(aff, dic, single));
+    EXPECT_EQ("drink drinkable think thinkable undrink undrinkable", Forms(aff, dic, single));
+    single.CrossProducts = false;
+    EXPECT_EQ("drink drinkable think thinkable undrink", Forms(aff, dic, single));
 }
 
 struct TBrokenCase {
@@ -284,6 +305,7 @@ TEST(AffixForms, HunspellAgrees) {
         TAffixDictionary(c.Aff, c.Dic).Expand({}, [&](const TExpandedForm& f) {
             if (f.Standalone && !f.Forbidden) accepted.insert(std::string(f.Word));
             candidates.insert(std::string(f.Word));
+            return true;
         });
         for (const std::string& w : std::set<std::string>(candidates)) {
             candidates.insert(w + "s");

@@ -16,11 +16,10 @@
 
 namespace {
 
-// Writes a parts file: each part with the marks of its positions ("Titel/B",
-// "haus/BME"), forbidden words as "word/!", and the settings line.
-void WriteParts(const std::string& path, const std::vector<std::string>& parts,
-                const TCompoundSettings& settings) {
-    std::string text = TCompoundRule::SettingsLine(settings, 40) + "\r\n";
+// The lines of parts given as "Titel/B", "haus/BME" (the marks of their
+// positions), or forbidden words as "word/!".
+std::string PartLines(const std::vector<std::string>& parts) {
+    std::string text;
     for (const std::string& entry : parts) {
         const std::size_t slash = entry.find('/');
         const std::string part = entry.substr(0, slash);
@@ -32,7 +31,13 @@ void WriteParts(const std::string& path, const std::vector<std::string>& parts,
             text += part + mark + "\r\n";
         }
     }
-    WriteFile(path, text);
+    return text;
+}
+
+// A parts file of the settings line and the parts.
+void WriteParts(const std::string& path, const std::vector<std::string>& parts,
+                const TCompoundSettings& settings) {
+    WriteFile(path, TCompoundRule::SettingsLine(settings, 40) + "\r\n" + PartLines(parts));
 }
 
 TCompoundSettings Settings(int min, int wordMax, bool dup, bool checkCase, bool triple) {
@@ -81,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCompoundCase{"BeginAndEnd", Plain, "Titelleiste", true},
         TCompoundCase{"AllCapitalsThroughTheCapitalisedForm", Plain, "TITELLEISTE", true},
-        TCompoundCase{"LowerCaseThroughTheCapitalisedForm", Plain, "titelleiste", true},
+        TCompoundCase{"LowerCaseNeverAsCapitalised", Plain, "titelleiste", false},
+        TCompoundCase{"MixedCaseOnlyAsWritten", Plain, "hausTor", false},
+        TCompoundCase{"CapitalisedMixedCaseOnlyAsWritten", Plain, "HausTor", false},
         TCompoundCase{"CapitalisedThroughTheLowerCaseForm", Plain, "Haustor", true},
         TCompoundCase{"PartsInTheWrongPlaces", Plain, "leistetitel", false},
         TCompoundCase{"OnePartIsNoCompound", Plain, "haus", false},
@@ -109,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCompoundCase{"CapitalAtTheBoundaryChecked", Settings(3, 0, false, true, false),
                       "ballParis", false},
         TCompoundCase{"CapitalsCheckedInTheWordAsWritten", Settings(3, 0, false, true, false),
-                      "BallHaus", true},
+                      "BALLHAUS", true},
         TCompoundCase{"TripleLetters", Plain, "passsort", true},
         TCompoundCase{"TripleLettersChecked", Settings(3, 0, false, false, true), "passsort",
                       false},
@@ -134,6 +141,48 @@ TEST_F(TLanguageFixture, CompoundRuleWithoutItsFileKnowsNoCompound) {
     EXPECT_FALSE(plain.Known("Titelleiste"));
 }
 
+// A compound one REP replacement away from a word of the list is taken as
+// that word mistyped; a run of its parts as well, unless another split
+// avoids it. Without the list there is nothing to compare with.
+TEST_F(TLanguageFixture, CompoundRuleTakesAReplacementTypoForTheWord) {
+    TCompoundSettings settings = Plain;
+    settings.Min = 2;
+    settings.CheckRep = true;
+    WriteFile(FDir.File("words.parts"),
+              TCompoundRule::SettingsLine(settings, 40) + "\r\n" +
+                  TCompoundRule::ReplacementLine("r", "l") + "\r\n" +
+                  TCompoundRule::ReplacementLine("^foob", "fo") + "\r\n" +
+                  PartLines({"foo/BME", "bar/BME", "baz/BME", "foob/B", "arbaz/E"}));
+    WriteFile(DicPath(), "foobal\r\nfoo\r\nbar\r\nfoarbaz\r\n");
+    const TLangWordList words(*FLang, false);
+    const TCompoundRule rule(*FLang, FDir.File("words.parts"));
+    std::vector<std::string> known;
+    for (const char* w :
+         {"foobar", "Foobar", "FOOBAR", "foobarbaz", "bazfoobar", "barbaz", "foobaz", "bazbarfoo"})
+        known.push_back(std::string(w) + (rule.Known(w, &words) ? "+" : "-"));
+    // foobarbaz is foob + arbaz, which holds no run that is a typo; an
+    // anchored pair (foarbaz) is for suggestions only.
+    EXPECT_EQ("foobar- Foobar- FOOBAR- foobarbaz+ bazfoobar- barbaz+ foobaz+ bazbarfoo+",
+              Join(known, " "));
+    EXPECT_TRUE(rule.Known("foobar"));
+}
+
+// No boundary where a pattern's end of one part meets its start of the next.
+TEST_F(TLanguageFixture, CompoundRuleKeepsThePatternsApart) {
+    WriteFile(FDir.File("words.parts"),
+              TCompoundRule::SettingsLine(Plain, 40) + "\r\n" +
+                  TCompoundRule::PatternLine("k", "ker") + "\r\n" +
+                  TCompoundRule::PatternLine("r", "ring") + "\r\n" +
+                  PartLines({"brok/BME", "kerk/BME", "lever/BME", "ring/BME", "rover/BME"}));
+    const TCompoundRule rule(*FLang, FDir.File("words.parts"));
+    std::vector<std::string> known;
+    for (const char* w : {"brokkerk", "leverring", "brokring", "kerkbrok", "roverkerk", "Brokkerk",
+                          "kerkleverring"})
+        known.push_back(std::string(w) + (rule.Known(w) ? "+" : "-"));
+    EXPECT_EQ("brokkerk- leverring- brokring+ kerkbrok+ roverkerk+ Brokkerk- kerkleverring-",
+              Join(known, " "));
+}
+
 TEST(CompoundSettingsLine, RoundTrips) {
     const TCompoundSettings s = Settings(2, 10, true, false, true);
     TCompoundSettings back;
@@ -156,7 +205,8 @@ const char* const CompoundAff = "SET UTF-8\n"
                                 "COMPOUNDFLAG Z\nCOMPOUNDBEGIN B\nCOMPOUNDMIDDLE M\n"
                                 "COMPOUNDEND E\nCOMPOUNDPERMITFLAG p\nCOMPOUNDFORBIDFLAG x\n"
                                 "ONLYINCOMPOUND o\nCHECKCOMPOUNDDUP\nCHECKCOMPOUNDTRIPLE\n"
-                                "FORBIDDENWORD !\n"
+                                "FORBIDDENWORD !\nCHECKCOMPOUNDREP\nREP 2\nREP i u\nREP ^sort p\n"
+                                "CHECKCOMPOUNDPATTERN 1\nCHECKCOMPOUNDPATTERN ot so\n"
                                 "PFX U Y 1\nPFX U 0 un .\n"
                                 "PFX W Y 1\nPFX W 0 wi/p .\n"
                                 "PFX F Y 1\nPFX F 0 fo/xp .\n"
@@ -164,15 +214,17 @@ const char* const CompoundAff = "SET UTF-8\n"
                                 "SFX P Y 1\nSFX P 0 es/p .\n"
                                 "SFX Y Y 1\nSFX Y 0 ey/xp .\n"
                                 "SFX J Y 1\nSFX J 0 0/Bop .\n";
-const char* const CompoundDic = "10\nfoot/ZUWFSPY\nball/ZUWSP\ngold/BUS\nfish/ES\ntop/MJ\n"
-                                "pass/Z\nsort/Z\nssen/Z\ntree/xZ\ngoldfish/!\n";
+const char* const CompoundDic = "12\nfoot/ZUWFSPY\nball/ZUWSP\ngold/BUS\nfish/ES\ntop/MJ\n"
+                                "pass/Z\nsort/Z\nssen/Z\ntree/xZ\ngoldfish/!\ntopfush\npssen\n";
 const char* const CompoundCandidates[] = {
-    "football",    "unfootball",     "footunball",   "footballs",  "footsball",   "footesball",
-    "footwiball",  "wifootball",     "fofootball",   "footfoball", "footballey",  "footeyball",
-    "footballes",  "ballfootball",   "footballball", "footfoot",   "goldfish",    "goldfishs",
-    "goldtopfish", "ungoldfish",     "goldsfish",    "topfish",    "goldtop",     "passsort",
-    "sortpass",    "passsen",        "treeball",     "balltree",   "foottopball", "fishgold",
-    "topgoldfish", "goldtoptopfish", "goldfishgold", "Football",   "FOOTBALL"};
+    "football",     "unfootball",     "footunball",   "footballs",  "footsball",   "footesball",
+    "footwiball",   "wifootball",     "fofootball",   "footfoball", "footballey",  "footeyball",
+    "footballes",   "ballfootball",   "footballball", "footfoot",   "goldfish",    "goldfishs",
+    "goldtopfish",  "ungoldfish",     "goldsfish",    "topfish",    "goldtop",     "passsort",
+    "sortpass",     "passsen",        "treeball",     "balltree",   "foottopball", "fishgold",
+    "topgoldfish",  "goldtoptopfish", "goldfishgold", "Football",   "FOOTBALL",    "sortssen",
+    "passsortssen", "sortssenpass",   "goldtopfishs", "footfish",   "footsort",    "sortfoot",
+    "ballball",     "footballfoot"};
 
 TEST_F(TLanguageFixture, CompoundRuleAgreesWithHunspell) {
     if (std::system("hunspell -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "hunspell not installed";
@@ -186,8 +238,21 @@ TEST_F(TLanguageFixture, CompoundRuleAgreesWithHunspell) {
         if (f.Positions & CompoundMiddle) entry += "M";
         if (f.Positions & CompoundEnd) entry += "E";
         if (entry.back() != '/') parts.push_back(entry);
+        return true;
     });
-    WriteParts(FDir.File("words.parts"), parts, dic.Compounds());
+    std::string list;
+    dic.Expand({}, [&](const TExpandedForm& f) {
+        if (f.Standalone && !f.Forbidden) list += std::string(f.Word) + "\r\n";
+        return true;
+    });
+    WriteFile(DicPath(), list);
+    const TLangWordList words(*FLang, false);
+    std::string partsText = TCompoundRule::SettingsLine(dic.Compounds(), 40) + "\r\n";
+    for (const auto& [from, to] : dic.Replacements())
+        partsText += TCompoundRule::ReplacementLine(from, to) + "\r\n";
+    for (const auto& [end, begin] : dic.CompoundPatterns())
+        partsText += TCompoundRule::PatternLine(end, begin) + "\r\n";
+    WriteFile(FDir.File("words.parts"), partsText + PartLines(parts));
     const TCompoundRule rule(*FLang, FDir.File("words.parts"));
 
     WriteFile(FDir.File("c.aff"), CompoundAff);
@@ -205,8 +270,9 @@ TEST_F(TLanguageFixture, CompoundRuleAgreesWithHunspell) {
         rejected.insert(line);
     std::vector<std::string> disagree;
     for (const char* w : CompoundCandidates) {
-        if (rule.Known(w) == (rejected.count(w) == 0)) continue;
-        disagree.push_back(std::string(rule.Known(w) ? "+" : "-") + w);
+        const bool known = words.Contains(w) || rule.Known(w, &words);
+        if (known != (rejected.count(w) == 0))
+            disagree.push_back(std::string(known ? "+" : "-") + w);
     }
     EXPECT_EQ("", Join(disagree, " "));
 }
