@@ -117,10 +117,6 @@ private:
     // U+FFFD stands for the page's undefined bytes, so it has no byte of its own.
     int ByteOf(char32_t c) const {
         if (c == U'\uFFFD') return -1;
-        // Romanian s and t with a comma below are written with a cedilla in
-        // the code pages, as the program's lookup reads them.
-        static constexpr char32_t Cedilla[] = {U'\u015E', U'\u015F', U'\u0162', U'\u0163'};
-        if (c >= U'\u0218' && c <= U'\u021B') c = Cedilla[c - U'\u0218'];
         const char b = FCodePage.Encode(c);
         return b == '?' && c != U'?' ? -1 : static_cast<unsigned char>(b);
     }
