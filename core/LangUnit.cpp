@@ -711,8 +711,7 @@ void TLangWordList::Replay(const std::vector<TJournalRecord>& records) {
     FReplaying = false;
 }
 
-void TLangWordList::ReplayChanges(TWordListObserver& observer) const {
-    if (!HasChanges()) return;
+std::vector<int> TLangWordList::HiddenLoadedIndexes() const {
     std::vector<int> hidden;
     for (const auto& [word, count] : FDeleted) {
         int first;
@@ -721,6 +720,12 @@ void TLangWordList::ReplayChanges(TWordListObserver& observer) const {
             hidden.push_back(first + k);
     }
     std::sort(hidden.begin(), hidden.end());
+    return hidden;
+}
+
+void TLangWordList::ReplayChanges(TWordListObserver& observer) const {
+    if (!HasChanges()) return;
+    const std::vector<int> hidden = HiddenLoadedIndexes();
     for (auto k = hidden.rbegin(); k != hidden.rend(); ++k)
         observer.WordDeleted(*k);
     // Each added word at its place in the list as shown: those before it
@@ -784,14 +789,7 @@ void TLangWordList::DeleteWord(const std::string& s, bool keep) {
 void TLangWordList::EnsureMerged() const {
     if (FMergedValid || !HasChanges()) return;
     const int n = static_cast<int>(FEntries.size());
-    std::vector<int> hidden;
-    for (const auto& [word, count] : FDeleted) {
-        int first;
-        const int copies = LoadedCopies(word, first);
-        for (int k = 0; k < std::min(count, copies); ++k)
-            hidden.push_back(first + k);
-    }
-    std::sort(hidden.begin(), hidden.end());
+    const std::vector<int> hidden = HiddenLoadedIndexes();
     // An added word that the loaded list shows is shown once.
     std::vector<TOffset> added;
     for (const auto& [word, offset] : FAdded) {

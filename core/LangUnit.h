@@ -318,6 +318,8 @@ private:
         offset -= static_cast<TOffset>(FBaseSize);
         return offset < FExtra.size() ? FExtra.data() + offset : "";
     }
+    // The indexes of the loaded list's entries that deletions hide, in order.
+    std::vector<int> HiddenLoadedIndexes() const;
     // How many entries of the loaded list equal s, and the first of them.
     int LoadedCopies(const std::string& s, int& first) const;
     // Contains, without looking at the cache's state or the compounds.
