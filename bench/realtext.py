@@ -288,8 +288,8 @@ def row(language, text, typo_file, keep_dir, checkers):
     typo_list = lines_of(typo_file) or []
     cells_flags, cells_typos = [], []
     flagged_by = {}
-    for spec in checkers:
-        name, _, files = spec.partition("=")
+    for checker in checkers:
+        name, _, files = checker.partition("=")
         flags_path, _, typos_path = files.partition(",")
         flags = lines_of(flags_path)
         if flags is None:

@@ -79,15 +79,7 @@ bool SameSource(const TDictionarySource& a, const TDictionarySource& b) {
 bool SameFileAsBefore(const std::string& dicFile, const TDictionarySource& expected) {
     struct stat info;
     if (stat(dicFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    TDictionarySource source;
-    source.Size = static_cast<std::uint64_t>(info.st_size);
-    source.MTimeNs = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
-                     static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
-    source.Inode = info.st_ino;
-    source.Device = info.st_dev;
-    source.CTimeNs = static_cast<std::uint64_t>(info.st_ctim.tv_sec) * 1000000000ull +
-                     static_cast<std::uint64_t>(info.st_ctim.tv_nsec);
-    return SameSource(source, expected);
+    return SameSource(SourceOf(info), expected);
 }
 
 // What can be checked without reading the body: the offsets' width fits the
@@ -305,6 +297,18 @@ std::uint64_t PortableDictionaryChecksum(const void* data, std::size_t size) {
 std::uint64_t CacheFileSize(std::uint64_t used) {
     const std::uint64_t page = TDictionaryCacheHeader::HugePage;
     return used > page / 2 ? (used + page - 1) / page * page : used;
+}
+
+TDictionarySource SourceOf(const struct stat& info) {
+    TDictionarySource source;
+    source.Size = static_cast<std::uint64_t>(info.st_size);
+    source.MTimeNs = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
+                     static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
+    source.Inode = info.st_ino;
+    source.Device = info.st_dev;
+    source.CTimeNs = static_cast<std::uint64_t>(info.st_ctim.tv_sec) * 1000000000ull +
+                     static_cast<std::uint64_t>(info.st_ctim.tv_nsec);
+    return source;
 }
 
 void KeepCacheFile(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 class TMappedFile;
@@ -69,6 +70,9 @@ struct TDictionarySource {
     std::uint64_t Checksum = 0;
     bool operator==(const TDictionarySource&) const = default;
 };
+
+// The identity of a file as a cache records it (its checksum comes later).
+TDictionarySource SourceOf(const struct stat& info);
 
 // The arrays of a word list. The text ends with at least Padding + 1 NULs
 // (or is empty); entries and the offsets in the slots point into it below

@@ -51,19 +51,6 @@ const std::size_t FormBufferSize = 64;
 
 auto SameByte = [](std::size_t, unsigned char c) { return c; };
 
-// The file's identity as the cache records it (its checksum comes later).
-TDictionarySource SourceOf(const struct stat& info) {
-    TDictionarySource source;
-    source.Size = static_cast<std::uint64_t>(info.st_size);
-    source.MTimeNs = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
-                     static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
-    source.Inode = info.st_ino;
-    source.Device = info.st_dev;
-    source.CTimeNs = static_cast<std::uint64_t>(info.st_ctim.tv_sec) * 1000000000ull +
-                     static_cast<std::uint64_t>(info.st_ctim.tv_nsec);
-    return source;
-}
-
 // Reads a whole file, with room after it for a NUL and the padding, so they
 // never move the text. False when the file cannot be read. steady tells
 // whether the file stayed as source describes it while it was read.
